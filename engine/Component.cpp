@@ -1,0 +1,186 @@
+#include "engine/Component.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+
+namespace tw {
+namespace {
+
+void DestroyChain(Routine::Handle root) {
+    std::vector<Routine::Handle> chain;
+    for (Routine::Handle h = root; h; h = h.promise().wait == WaitKind::Child ? h.promise().child : Routine::Handle{})
+        chain.push_back(h);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->destroy();
+}
+
+// Resumes h and keeps going through child starts and child ends until something waits.
+// Returns true when the whole chain (up to its root) has finished.
+bool Drive(Routine::Handle h) {
+    while (true) {
+        h.promise().wait = WaitKind::None;
+        h.resume();
+        if (h.done()) {
+            Routine::Handle parent = h.promise().parent;
+            if (!parent) return true;
+            parent.promise().child = {};
+            h.destroy();
+            h = parent;
+            continue;
+        }
+        if (h.promise().wait == WaitKind::Child) {
+            h = h.promise().child;
+            continue;
+        }
+        return false;
+    }
+}
+
+bool Ready(const Routine::promise_type& p, bool endOfFrame) {
+    switch (p.wait) {
+        case WaitKind::GameTime: return !endOfFrame && Time::time + 1e-9 >= p.until;
+        case WaitKind::RealTime: return !endOfFrame && Time::unscaledTime + 1e-9 >= p.until;
+        case WaitKind::NextFrame: return !endOfFrame && Time::frameCount > p.frame;
+        case WaitKind::EndOfFrame: return endOfFrame;
+        case WaitKind::None: return !endOfFrame;
+        case WaitKind::Child: return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+Component::~Component() { DestroyRoutines(); }
+
+Transform& Component::transform() const { return owner_->transform; }
+
+bool Component::isActiveAndEnabled() const {
+    return owner_ && !destroyed_ && enabled_ && enabledCalled_ && owner_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled || destroyed_) return;
+    enabled_ = enabled;
+    if (!owner_ || !awoken_ || !owner_->activeInHierarchy()) return;
+    auto keep = shared_from_this();
+    if (enabled && !enabledCalled_) {
+        enabledCalled_ = true;
+        OnEnable();
+    } else if (!enabled && enabledCalled_) {
+        enabledCalled_ = false;
+        OnDisable();
+    }
+}
+
+void Component::Invoke(const std::string& method, float delaySeconds) { InvokeRepeating(method, delaySeconds, 0.0f); }
+
+void Component::InvokeRepeating(const std::string& method, float delaySeconds, float repeatSeconds) {
+    if (destroyed_) return;
+    if (!HasMethod(method)) {
+        Log::Error("Trying to Invoke method: " + method + " couldn't be called.");
+        return;
+    }
+    invokes_.push_back({method, Time::time + std::max(0.0f, delaySeconds), std::max(0.0f, repeatSeconds),
+                        owner_ ? owner_->scene().invokeOrder_++ : 0});
+}
+
+void Component::CancelInvoke() { invokes_.clear(); }
+
+void Component::CancelInvoke(const std::string& method) {
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                  [&](const PendingInvoke& p) { return p.method == method; }),
+                   invokes_.end());
+}
+
+bool Component::IsInvoking() const { return !invokes_.empty(); }
+
+bool Component::IsInvoking(const std::string& method) const {
+    return std::any_of(invokes_.begin(), invokes_.end(), [&](const PendingInvoke& p) { return p.method == method; });
+}
+
+RoutineId Component::StartCoroutine(Routine routine) {
+    Routine::Handle root = routine.Release();
+    if (!root || destroyed_) {
+        if (root) root.destroy();
+        return 0;
+    }
+    if (owner_ && !owner_->activeInHierarchy()) {
+        Log::Error("Coroutine couldn't be started because the game object '" + owner_->name + "' is inactive!");
+        root.destroy();
+        return 0;
+    }
+    const RoutineId id = nextRoutineId_++;
+    if (Drive(root)) {
+        root.destroy();
+        return id;
+    }
+    routines_.push_back({id, root});
+    return id;
+}
+
+void Component::StopCoroutine(RoutineId id) {
+    for (auto& slot : routines_)
+        if (slot.id == id) slot.id = 0;  // reaped after the current tick; never destroy a running frame
+}
+
+void Component::StopAllCoroutines() {
+    for (auto& slot : routines_) slot.id = 0;
+}
+
+Routine::Handle Component::ActiveLeaf(Routine::Handle root) const {
+    Routine::Handle h = root;
+    while (h.promise().wait == WaitKind::Child && h.promise().child) h = h.promise().child;
+    return h;
+}
+
+void Component::TickRoutines(bool endOfFrame) {
+    if (routines_.empty()) return;
+    auto keep = shared_from_this();
+    const size_t count = routines_.size();
+    for (size_t i = 0; i < count && i < routines_.size(); ++i) {
+        if (destroyed_) break;
+        if (routines_[i].id == 0) continue;
+        Routine::Handle leaf = ActiveLeaf(routines_[i].root);
+        if (!Ready(leaf.promise(), endOfFrame)) continue;
+        if (Drive(leaf)) {
+            routines_[i].root.destroy();
+            routines_[i].root = {};
+            routines_[i].id = 0;
+        }
+    }
+    // Reap stopped and finished routines.
+    for (auto it = routines_.begin(); it != routines_.end();) {
+        if (it->id == 0) {
+            if (it->root) DestroyChain(it->root);
+            it = routines_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Component::DestroyRoutines() {
+    for (auto& slot : routines_)
+        if (slot.root) DestroyChain(slot.root);
+    routines_.clear();
+}
+
+bool Component::CallMethod(const std::string& name, const std::any& arg) {
+    auto it = methods_.find(name);
+    if (it == methods_.end()) return false;
+    auto fn = it->second;  // the call may rebind names
+    fn(arg);
+    return true;
+}
+
+std::vector<std::string> Component::MethodNames() const {
+    std::vector<std::string> names;
+    for (auto& [n, _] : methods_) names.push_back(n);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace tw

@@ -1,0 +1,140 @@
+#pragma once
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Handle.h"
+#include "engine/MethodArg.h"
+#include "engine/Routine.h"
+
+namespace tw {
+
+class GameObject;
+class Transform;
+class Collider;
+
+using RoutineId = int;
+
+// Base of every behaviour. Public fields are filled in by scene builders; behaviour hangs on the
+// virtual callbacks below, called by the scene in the documented frame order.
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    Component() = default;
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool IsDestroyed() const { return destroyed_; }
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnGUI() {}
+    virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Delayed calls by method name, on game time.
+    void Invoke(const std::string& method, float delaySeconds);
+    void InvokeRepeating(const std::string& method, float delaySeconds, float repeatSeconds);
+    void CancelInvoke();
+    void CancelInvoke(const std::string& method);
+    bool IsInvoking() const;
+    bool IsInvoking(const std::string& method) const;
+
+    // Routines run until their first wait at once, then resume from the scene's frame.
+    RoutineId StartCoroutine(Routine routine);
+    void StopCoroutine(RoutineId id);
+    void StopAllCoroutines();
+    int RunningCoroutines() const { return static_cast<int>(routines_.size()); }
+
+    // Methods by name: the same table serves delayed calls, messages and button bindings.
+    bool HasMethod(const std::string& name) const { return methods_.count(name) != 0; }
+    bool CallMethod(const std::string& name, const std::any& arg = {});
+    std::vector<std::string> MethodNames() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+    Handle<Component> handle() { return Handle<Component>(weak_from_this()); }
+    template <class T>
+    Handle<T> HandleAs() {
+        return Handle<T>(std::weak_ptr<T>(std::static_pointer_cast<T>(shared_from_this())));
+    }
+    template <class T>
+    std::shared_ptr<T> SharedAs() {
+        return std::static_pointer_cast<T>(shared_from_this());
+    }
+
+protected:
+    template <class C>
+    void Bind(const std::string& name, void (C::*method)()) {
+        methods_[name] = [this, method](const std::any&) { (static_cast<C*>(this)->*method)(); };
+    }
+    template <class C, class A>
+    void Bind(const std::string& name, void (C::*method)(A)) {
+        methods_[name] = [this, method](const std::any& arg) {
+            (static_cast<C*>(this)->*method)(ArgAs<std::decay_t<A>>(arg));
+        };
+    }
+    void BindFunction(const std::string& name, std::function<void(const std::any&)> fn) {
+        methods_[name] = std::move(fn);
+    }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    struct PendingInvoke {
+        std::string method;
+        double due;
+        float repeat;
+        unsigned long long order;
+    };
+    struct RoutineSlot {
+        RoutineId id;
+        Routine::Handle root;
+    };
+
+    Routine::Handle ActiveLeaf(Routine::Handle root) const;
+    // Resumes routines whose wait is over; endOfFrame selects the end-of-frame waits.
+    void TickRoutines(bool endOfFrame);
+    void DestroyRoutines();
+
+    GameObject* owner_ = nullptr;
+    std::shared_ptr<GameObject> keepOwner_;  // set once destroyed, so late readers never dangle
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enabledCalled_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+    bool destroyPending_ = false;
+    std::unordered_map<std::string, std::function<void(const std::any&)>> methods_;
+    std::vector<PendingInvoke> invokes_;
+    std::vector<RoutineSlot> routines_;
+    RoutineId nextRoutineId_ = 1;
+};
+
+}  // namespace tw
+
+#include "engine/GameObject.h"
+
+namespace tw {
+template <class T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+}  // namespace tw

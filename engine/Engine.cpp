@@ -1,0 +1,110 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/AudioBackend.h"
+#include "engine/AudioSource.h"
+#include "engine/Device.h"
+#include "engine/Input.h"
+#include "engine/MainThread.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
+
+namespace tw {
+namespace {
+Renderer* g_renderer = nullptr;
+bool g_focus = true;
+double g_fixedAccumulator = 0.0;
+std::function<void()> g_preUpdate;
+}  // namespace
+
+void Engine::Frame(float realDeltaSeconds) {
+    if (!std::isfinite(realDeltaSeconds) || realDeltaSeconds < 0.0f) realDeltaSeconds = 0.0f;
+    const float real = std::min(realDeltaSeconds, Time::kMaximumDeltaTime);
+    const float scale = std::isfinite(Time::timeScale) ? std::max(0.0f, Time::timeScale) : 0.0f;
+    Time::unscaledDeltaTime = real;
+    Time::unscaledTime += real;
+    Time::deltaTime = real * scale;
+    Time::time += Time::deltaTime;
+    Time::timeSinceLevelLoad += Time::deltaTime;
+    ++Time::frameCount;
+
+    MainThread::Drain();
+    AudioBackend::Current().Advance(real);
+
+    // 1. Input.
+    Input::BeginFrame();
+    Gui::BeginFrame();
+    Scene* scene = SceneManager::ActiveScene();
+    if (scene) UiSystem::ProcessInput(*scene);
+
+    // 2. Fixed steps.
+    scene = SceneManager::ActiveScene();
+    if (scene) {
+        scene->RunStarts();
+        g_fixedAccumulator += Time::deltaTime;
+        const float frameDelta = Time::deltaTime;
+        const double fixed = std::max(1e-4f, Time::fixedDeltaTime);
+        while (g_fixedAccumulator + 1e-9 >= fixed) {
+            g_fixedAccumulator -= fixed;
+            Time::inFixedStep = true;
+            Time::deltaTime = static_cast<float>(fixed);
+            scene->RunFixedUpdate();
+            scene->physics().Step(static_cast<float>(fixed));
+            Time::inFixedStep = false;
+        }
+        Time::deltaTime = frameDelta;
+    }
+    if (g_preUpdate) g_preUpdate();
+
+    // 3-5. Update, delayed calls and routines, LateUpdate.
+    if (scene) {
+        scene->RunUpdate();
+        scene->RunTimers();
+        scene->RunLateUpdate();
+        // 6. Render, then OnGUI, then UI.
+        scene->RunGUI();
+        if (g_renderer) g_renderer->RenderFrame(*scene);
+        // 7. End of frame.
+        scene->RunEndOfFrame();
+        scene->FlushDestroyed();
+    }
+    if (SceneManager::HasPendingLoad()) {
+        g_fixedAccumulator = 0.0;
+        SceneManager::ApplyPendingLoad();
+    }
+}
+
+void Engine::SetFocus(bool hasFocus) {
+    if (g_focus == hasFocus) return;
+    g_focus = hasFocus;
+    if (Scene* scene = SceneManager::ActiveScene()) scene->NotifyFocus(hasFocus);
+}
+
+bool Engine::hasFocus() { return g_focus; }
+
+void Engine::SetRenderer(Renderer* renderer) { g_renderer = renderer; }
+Renderer* Engine::renderer() { return g_renderer; }
+void Engine::SetPreUpdateHook(std::function<void()> hook) { g_preUpdate = std::move(hook); }
+
+void Engine::Reset() {
+    SceneManager::Reset();
+    Time::Reset();
+    Input::Reset();
+    UiSystem::Reset();
+    MainThread::Clear();
+    AudioListener::Reset();
+    AudioBackend::Reset();
+    Device::Reset();
+    Gui::BeginFrame();
+    g_fixedAccumulator = 0.0;
+    g_focus = true;
+    g_preUpdate = nullptr;
+}
+
+}  // namespace tw

@@ -1,0 +1,37 @@
+#include "engine/MainThread.h"
+
+#include <deque>
+#include <mutex>
+
+namespace tw {
+namespace {
+std::mutex g_mutex;
+std::deque<std::function<void()>> g_queue;
+}  // namespace
+
+void MainThread::Post(std::function<void()> action) {
+    std::lock_guard lock(g_mutex);
+    g_queue.push_back(std::move(action));
+}
+
+int MainThread::Drain() {
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard lock(g_mutex);
+        batch.swap(g_queue);
+    }
+    for (auto& action : batch) action();
+    return static_cast<int>(batch.size());
+}
+
+int MainThread::Pending() {
+    std::lock_guard lock(g_mutex);
+    return static_cast<int>(g_queue.size());
+}
+
+void MainThread::Clear() {
+    std::lock_guard lock(g_mutex);
+    g_queue.clear();
+}
+
+}  // namespace tw

@@ -1,0 +1,112 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+
+namespace tw {
+
+class PhysicsWorld;
+
+// Owns the objects of one loaded scene and runs their callbacks in frame order.
+class Scene {
+public:
+    explicit Scene(std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+    // Deferred to the end of the frame; the object's descendants go with it.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+
+    // First active object with that name (a path "a/b" walks children), or null.
+    GameObject* Find(const std::string& name) const;
+    std::vector<GameObject*> FindWithTag(const std::string& tag) const;
+    std::vector<GameObject*> RootObjects() const;
+    const std::vector<std::shared_ptr<GameObject>>& Objects() const { return objects_; }
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto& o : objects_) {
+            if (o->destroyed_ || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (T* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_) {
+            if (o->destroyed_ || (!includeInactive && !o->activeInHierarchy())) continue;
+            for (T* t : o->GetComponents<T>()) out.push_back(t);
+        }
+        return out;
+    }
+
+    PhysicsWorld& physics();
+
+    // While wake is suspended (scene building, copying a template) new components wait; when the
+    // last suspension ends every waiting component on an active object wakes in creation order.
+    void SuspendWake() { ++wakeSuspended_; }
+    void ResumeWake();
+    bool WakeSuspended() const { return wakeSuspended_ > 0; }
+
+    // Frame phases, called by the engine loop.
+    void RunStarts();
+    void RunFixedUpdate();
+    void RunUpdate();
+    void RunTimers();
+    void RunLateUpdate();
+    void RunGUI();
+    void RunEndOfFrame();
+    void FlushDestroyed();
+    void NotifyFocus(bool hasFocus);
+
+    // Tears every object down (OnDisable, OnDestroy) except the ones that survive scene loads,
+    // which are handed back to the caller.
+    std::vector<std::shared_ptr<GameObject>> Unload();
+    void Adopt(std::shared_ptr<GameObject> survivor);
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    void WakePending();
+    void ActivateComponent(Component& c);
+    void DeactivateComponent(Component& c, bool stopRoutines);
+    void OnHierarchyActivated(GameObject& root);
+    void OnHierarchyDeactivated(GameObject& root);
+    void ComponentAdded(Component& c);
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& c);
+    template <class F>
+    void ForEachLiveComponent(F&& f);
+
+    std::string name_;
+    std::vector<std::shared_ptr<GameObject>> objects_;
+    std::vector<Handle<GameObject>> pendingObjectDestroy_;
+    std::vector<Handle<Component>> pendingComponentDestroy_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    int wakeSuspended_ = 0;
+    unsigned long long invokeOrder_ = 0;
+    bool unloading_ = false;
+};
+
+// RAII wake suspension: build a group of objects, then wake them together.
+class WakeBatch {
+public:
+    explicit WakeBatch(Scene& scene) : scene_(scene) { scene_.SuspendWake(); }
+    ~WakeBatch() { scene_.ResumeWake(); }
+    WakeBatch(const WakeBatch&) = delete;
+    WakeBatch& operator=(const WakeBatch&) = delete;
+
+private:
+    Scene& scene_;
+};
+
+}  // namespace tw

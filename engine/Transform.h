@@ -1,0 +1,44 @@
+#pragma once
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace tw {
+
+class GameObject;
+
+// Position, rotation and scale of an object relative to its parent. y is up; the ground plane is (x, z).
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform* parent() const;
+
+    glm::vec3 position() const;
+    void SetPosition(const glm::vec3& world);
+    glm::quat rotation() const;
+    void SetRotation(const glm::quat& world);
+    glm::mat4 LocalToWorld() const;
+
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+    // Heading about the y axis in degrees: 0 faces +z, 90 faces +x.
+    float yawDegrees() const;
+    void SetYawDegrees(float degrees);
+    static glm::quat YawRotation(float degrees);
+
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 InverseTransformDirection(const glm::vec3& world) const;
+
+private:
+    GameObject* owner_;
+};
+
+}  // namespace tw

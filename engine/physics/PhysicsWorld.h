@@ -1,0 +1,68 @@
+#pragma once
+#include <box2d/box2d.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/Handle.h"
+
+namespace tw {
+
+class Collider;
+class Rigidbody;
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    float distance = 0.0f;
+};
+
+// The ground-plane simulation of one scene: world x maps to Box2D x, world z to Box2D y, and a yaw
+// of psi degrees (clockwise seen from above) to a body angle of -psi.
+class PhysicsWorld : private b2ContactListener {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    b2World& world() { return *world_; }
+    // A body without fixtures, for joints that must not silence contacts with the scenery.
+    b2Body* anchorBody() { return anchor_; }
+
+    // Pulls moved transforms into the bodies, steps, writes dynamic bodies back and reports
+    // trigger entries in the order the step found them.
+    void Step(float dt);
+
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit* hit,
+                 const Rigidbody* ignore = nullptr) const;
+
+    static b2Vec2 ToB2(const glm::vec3& p) { return {p.x, p.z}; }
+    static glm::vec3 FromB2(const b2Vec2& p, float y = 0.0f) { return {p.x, y, p.y}; }
+    static float YawToAngle(float yawDegrees);
+    static float AngleToYaw(float angleRadians);
+
+    void Register(Rigidbody* body);
+    void Unregister(Rigidbody* body);
+    void Register(Collider* collider);
+    void Unregister(Collider* collider);
+
+    int triggerEventsDispatched() const { return triggerEventsDispatched_; }
+
+private:
+    void BeginContact(b2Contact* contact) override;
+    void Dispatch();
+
+    std::unique_ptr<b2World> world_;
+    b2Body* anchor_ = nullptr;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Collider*> staticColliders_;
+    std::vector<std::pair<Handle<Collider>, Handle<Collider>>> triggerEvents_;
+    int triggerEventsDispatched_ = 0;
+};
+
+}  // namespace tw

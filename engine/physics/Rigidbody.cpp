@@ -1,0 +1,158 @@
+#include "engine/physics/Rigidbody.h"
+
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace tw {
+namespace {
+b2Vec2 PoseOf(const Transform& t, float* angle) {
+    *angle = PhysicsWorld::YawToAngle(t.yawDegrees());
+    return PhysicsWorld::ToB2(t.position());
+}
+}  // namespace
+
+b2Body* Rigidbody::EnsureBody() {
+    if (body_) return body_;
+    PhysicsWorld& world = gameObject().scene().physics();
+    b2BodyDef def;
+    def.type = kinematic_ ? b2_kinematicBody : b2_dynamicBody;
+    def.position = PoseOf(transform(), &def.angle);
+    def.linearDamping = linearDamping;
+    def.angularDamping = angularDamping;
+    def.fixedRotation = fixedRotation;
+    def.bullet = isBullet;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    body_ = world.world().CreateBody(&def);
+    lastPosition_ = def.position;
+    lastAngle_ = def.angle;
+    world.Register(this);
+    // Colliders that woke before this body stood alone; bring them onto it.
+    for (Collider* c : gameObject().GetComponentsInChildren<Collider>(true))
+        if (!c->attachedRigidbody() && c->isActiveAndEnabled()) {
+            c->DetachFromBody();
+            c->Attach();
+        }
+    ApplyMass();
+    return body_;
+}
+
+void Rigidbody::ApplyMass() {
+    if (!body_ || kinematic_) return;
+    body_->ResetMassData();
+    b2MassData data;
+    body_->GetMassData(&data);
+    const float m = std::max(mass, 1e-4f);
+    if (data.mass > 0.0f) {
+        data.I = data.I * (m / data.mass);
+    } else {
+        data.I = m * 0.5f;
+    }
+    data.mass = m;
+    body_->SetMassData(&data);
+}
+
+void Rigidbody::SetKinematic(bool kinematic) {
+    kinematic_ = kinematic;
+    if (!body_) return;
+    body_->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
+    if (kinematic) {
+        body_->SetLinearVelocity(b2Vec2(0, 0));
+        body_->SetAngularVelocity(0);
+    } else {
+        ApplyMass();
+        body_->SetAwake(true);
+    }
+}
+
+glm::vec3 Rigidbody::velocity() const {
+    if (!body_) return glm::vec3(0.0f);
+    return PhysicsWorld::FromB2(body_->GetLinearVelocity());
+}
+
+void Rigidbody::SetVelocity(const glm::vec3& v) {
+    if (body_) body_->SetLinearVelocity(PhysicsWorld::ToB2(v));
+}
+
+float Rigidbody::yawRate() const { return body_ ? PhysicsWorld::AngleToYaw(body_->GetAngularVelocity()) : 0.0f; }
+
+void Rigidbody::SetYawRate(float degreesPerSecond) {
+    if (body_) body_->SetAngularVelocity(PhysicsWorld::YawToAngle(degreesPerSecond));
+}
+
+void Rigidbody::AddForce(const glm::vec3& force) {
+    if (body_ && !kinematic_) body_->ApplyForceToCenter(PhysicsWorld::ToB2(force), true);
+}
+
+void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint) {
+    if (body_ && !kinematic_) body_->ApplyForce(PhysicsWorld::ToB2(force), PhysicsWorld::ToB2(worldPoint), true);
+}
+
+void Rigidbody::AddImpulse(const glm::vec3& impulse) {
+    if (body_ && !kinematic_) body_->ApplyLinearImpulseToCenter(PhysicsWorld::ToB2(impulse), true);
+}
+
+void Rigidbody::AddYawTorque(float torque) {
+    // Positive yaw turns clockwise seen from above, which is a negative Box2D torque.
+    if (body_ && !kinematic_) body_->ApplyTorque(-torque, true);
+}
+
+glm::vec3 Rigidbody::PointVelocity(const glm::vec3& worldPoint) const {
+    if (!body_) return glm::vec3(0.0f);
+    return PhysicsWorld::FromB2(body_->GetLinearVelocityFromWorldPoint(PhysicsWorld::ToB2(worldPoint)));
+}
+
+void Rigidbody::OnEnable() {
+    EnsureBody();
+    body_->SetEnabled(true);
+    PullTransform();
+}
+
+void Rigidbody::OnDisable() {
+    if (body_) body_->SetEnabled(false);
+}
+
+void Rigidbody::OnDestroy() {
+    if (!body_) return;
+    for (Collider* c : colliders_) {
+        c->fixtures_.clear();  // they go with the body
+        c->rigidbody_ = nullptr;
+    }
+    colliders_.clear();
+    PhysicsWorld& world = gameObject().scene().physics();
+    world.Unregister(this);
+    world.world().DestroyBody(body_);
+    body_ = nullptr;
+}
+
+void Rigidbody::PullTransform() {
+    if (!body_ || !body_->IsEnabled()) return;
+    float angle = 0.0f;
+    const b2Vec2 p = PoseOf(transform(), &angle);
+    const float da = std::remainder(angle - lastAngle_, 2.0f * b2_pi);
+    if (std::abs(p.x - lastPosition_.x) > 1e-4f || std::abs(p.y - lastPosition_.y) > 1e-4f ||
+        std::abs(da) > 1e-4f) {
+        body_->SetTransform(p, angle);
+        body_->SetAwake(true);
+        lastPosition_ = p;
+        lastAngle_ = angle;
+    }
+}
+
+void Rigidbody::PushTransform() {
+    if (!body_ || !body_->IsEnabled()) return;
+    const b2Vec2 p = body_->GetPosition();
+    const float angle = body_->GetAngle();
+    if (!kinematic_) {
+        const glm::vec3 current = transform().position();
+        transform().SetPosition(glm::vec3(p.x, current.y, p.y));
+        transform().SetRotation(Transform::YawRotation(PhysicsWorld::AngleToYaw(angle)));
+    }
+    lastPosition_ = p;
+    lastAngle_ = angle;
+}
+
+}  // namespace tw

@@ -1,0 +1,132 @@
+#pragma once
+#include <any>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/ui/Widget.h"
+
+namespace tw {
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public Widget {
+public:
+    std::string text;
+    float fontSize = 28.0f;
+    TextAlign alignment = TextAlign::Center;
+    bool bold = false;
+    bool outline = true;
+};
+
+class Image : public Widget {
+public:
+    enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+    std::string sprite;  // picture name; empty draws a plain coloured panel
+    float fillAmount = 1.0f;
+    FillMethod fillMethod = FillMethod::None;
+    bool preserveAspect = false;
+    float cornerRadius = 0.0f;
+};
+
+// A listener bound by method name (as a scene editor would) or a plain function.
+struct Listener {
+    Handle<Component> target;
+    std::string method;
+    std::any argument;
+    std::function<void()> function;
+    void Fire() const;
+};
+
+class Button : public Widget {
+public:
+    Button() { raycastTarget = true; }
+    bool interactable = true;
+    std::vector<Listener> onClick;
+
+    void AddListener(Component* target, const std::string& method, std::any argument = {});
+    void AddListener(std::function<void()> fn);
+    // What a tap on the button does; ignored while not interactable.
+    void Click();
+    bool pressed() const { return pressed_; }
+
+    void OnPointerDown(const PointerEvent&) override;
+    void OnPointerUp(const PointerEvent&) override;
+    void OnPointerClick(const PointerEvent&) override;
+    void OnDisable() override { pressed_ = false; }
+
+private:
+    bool pressed_ = false;
+};
+
+class Slider : public Widget {
+public:
+    Slider() { raycastTarget = true; }
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    bool wholeNumbers = false;
+    bool interactable = true;
+    std::vector<std::function<void(float)>> onValueChanged;
+
+    float value() const { return value_; }
+    void SetValue(float v);  // clamps, notifies on change
+    void SetValueWithoutNotify(float v);
+    void OnPointerDown(const PointerEvent& e) override;
+
+private:
+    float Clamp(float v) const;
+    float value_ = 0.0f;
+};
+
+class Dropdown : public Widget {
+public:
+    Dropdown() { raycastTarget = true; }
+    std::vector<std::string> options;
+    std::vector<std::function<void(int)>> onValueChanged;
+    bool interactable = true;
+
+    int value() const { return value_; }
+    void SetValue(int v);  // clamps to the options, notifies on change
+    void SetValueWithoutNotify(int v);
+    void OnPointerClick(const PointerEvent&) override;
+
+private:
+    int value_ = 0;
+};
+
+class InputField : public Widget {
+public:
+    InputField() { raycastTarget = true; }
+    int characterLimit = 0;  // 0: no limit
+    std::string placeholder;
+    std::vector<std::function<void(const std::string&)>> onValueChanged;
+    std::vector<std::function<void(const std::string&)>> onEndEdit;
+
+    const std::string& text() const { return text_; }
+    void SetText(const std::string& t);  // keeps the limit and valid UTF-8, notifies on change
+    void EndEdit();
+    bool focused() const { return focused_; }
+    void OnPointerClick(const PointerEvent&) override { focused_ = true; }
+
+private:
+    std::string text_;
+    bool focused_ = false;
+};
+
+class ScrollRect : public Widget {
+public:
+    bool horizontal = false;
+    bool vertical = true;
+    Handle<Widget> content;
+    glm::vec2 normalizedPosition{0.0f, 1.0f};  // 0..1; y 1 is the top
+};
+
+// Text floating in the 3D scene (names over karts).
+class TextMesh : public Component {
+public:
+    std::string text;
+    glm::vec4 color{1.0f};
+    float characterSize = 1.0f;
+};
+
+}  // namespace tw
