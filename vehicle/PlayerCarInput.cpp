@@ -1,0 +1,7 @@
+#include "vehicle/PlayerCarInput.h"
+
+namespace tw {
+
+void PlayerCarInput::Update() {}
+
+}  // namespace tw
