@@ -1,1 +1,116 @@
-// The game's command line and runners are assembled here.
+#include "app/GameApp.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/DataDir.h"
+#include "engine/Device.h"
+#include "engine/Engine.h"
+#include "engine/HeadlessRunner.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "race/ContentLoader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ExecutableDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+bool HasContent(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_regular_file(dir / "levels.json", ec);
+}
+
+// Until the front end lands, the splash is a plain scene that goes nowhere.
+void RegisterFallbackScenes() {
+    if (!tw::SceneManager::IsRegistered("Splash"))
+        tw::SceneManager::Register("Splash", [](tw::Scene& s) { s.CreateObject("Splash"); });
+}
+
+struct StopRule {
+    std::optional<double> seconds;
+    std::optional<long> frames;
+    bool Reached(long frames_run) const {
+        if (frames && frames_run >= *frames) return true;
+        if (seconds && tw::Time::time + 1e-9 >= *seconds) return true;
+        return false;
+    }
+};
+
+int RunHeadless(const AppOptions& o, const StopRule& stop) {
+    tw::HeadlessRunner runner;
+    const auto frameDuration = std::chrono::duration<double>(runner.frameTime());
+    auto next = std::chrono::steady_clock::now();
+    while (!stop.Reached(runner.framesRun()) && !tw::Device::quitRequested()) {
+        runner.StepFrame();
+        if (!o.fast) {
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameDuration);
+            std::this_thread::sleep_until(next);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string ResolveContentDir(const std::string& option) {
+    if (!option.empty()) return option;
+    if (const char* env = std::getenv("TARNWHEEL_CONTENT_DIR"); env && *env) return env;
+    const fs::path exeDir = ExecutableDir();
+    for (const fs::path& candidate : {exeDir / "content", exeDir / ".." / "content", fs::path(TW_SOURCE_DIR) / "content"})
+        if (HasContent(candidate)) return fs::weakly_canonical(candidate).string();
+    return (fs::path(TW_SOURCE_DIR) / "content").string();
+}
+
+int RunGame(const AppOptions& o) {
+    tw::Log::SetMinLevel(o.logLevel == "error" ? tw::LogLevel::Error : tw::LogLevel::Info);
+    tw::Random::InitState(o.seed.value_or(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
+
+    const std::string dataDir = tw::DataDir::Resolve(o.dataDir);
+    std::string error;
+    if (!tw::DataDir::Ensure(dataDir, &error)) {
+        std::fprintf(stderr, "tarnwheel: %s\n", error.c_str());
+        return 1;
+    }
+    tw::PlayerPrefs::Open(dataDir);
+    if (o.printPrefs) {
+        for (const std::string& line : tw::PlayerPrefs::DescribeAll()) std::printf("%s\n", line.c_str());
+        tw::PlayerPrefs::Close();
+        return 0;
+    }
+
+    const std::string contentDir = ResolveContentDir(o.contentDir);
+    try {
+        tw::Log::Info("content: " + contentDir);
+        ContentLoader::CheckAll(contentDir);
+    } catch (const ContentError& e) {
+        std::fprintf(stderr, "tarnwheel: bad content: %s\n", e.what());
+        tw::PlayerPrefs::Close();
+        return 2;
+    }
+
+    RegisterFallbackScenes();
+    tw::SceneManager::LoadSceneNow("Splash");
+
+    StopRule stop{o.seconds, o.frames};
+    const int status = RunHeadless(o, stop);
+    tw::Engine::Reset();
+    tw::PlayerPrefs::Save();
+    tw::PlayerPrefs::Close();
+    return status;
+}

@@ -1,0 +1,114 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    if (text.empty()) return false;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if constexpr (std::is_floating_point_v<T>) {
+        // from_chars for doubles: strtod-free and locale-free.
+        auto [ptr, ec] = std::from_chars(first, last, out);
+        return ec == std::errc() && ptr == last && std::isfinite(out);
+    } else {
+        auto [ptr, ec] = std::from_chars(first, last, out);
+        return ec == std::errc() && ptr == last;
+    }
+}
+
+}  // namespace
+
+const char* UsageLine() {
+    return "usage: tarnwheel [--headless] [--level N] [--mode race|battle] [--autoplay|--idle] [--seconds S] "
+           "[--frames N] [--fast] [--seed N] [--report FILE] [--screenshot FILE] [--data-dir DIR] "
+           "[--content-dir DIR] [--print-prefs] [--log-level info|error]";
+}
+
+const char* HelpText() {
+    return "Tarnwheel, a kart-racing game.\n"
+           "  --headless            no window and no sound device; frames of 1/60 s\n"
+           "  --level N             start straight in the race of level N\n"
+           "  --mode race|battle    single race (default) or the battle arena (levels 30-32)\n"
+           "  --autoplay            the computer drives the player's kart\n"
+           "  --idle                the player's kart stays still\n"
+           "  --seconds S           stop after S seconds of game time\n"
+           "  --frames N            stop after N frames\n"
+           "  --fast                headless: step frames as fast as possible\n"
+           "  --seed N              fix the random source\n"
+           "  --report FILE         write a JSON report of the race\n"
+           "  --screenshot FILE     save the last frame as PNG (window mode)\n"
+           "  --data-dir DIR        where the player's state lives\n"
+           "  --content-dir DIR     where levels, karts and tracks are read from\n"
+           "  --print-prefs         print every stored key, its type and value, then exit\n"
+           "  --log-level L         info or error\n";
+}
+
+ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
+    auto fail = [](std::string message) { return ParseResult{false, std::move(message)}; };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& v) -> bool {
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--autoplay") {
+            o.autoplay = true;
+        } else if (arg == "--idle") {
+            o.idle = true;
+        } else if (arg == "--fast") {
+            o.fast = true;
+        } else if (arg == "--print-prefs") {
+            o.printPrefs = true;
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--level") {
+            int n = 0;
+            if (!value(v) || !ParseNumber(v, n)) return fail("--level needs a level number");
+            o.level = n;
+        } else if (arg == "--mode") {
+            if (!value(v) || (v != "race" && v != "battle")) return fail("--mode must be race or battle");
+            o.mode = std::string(v);
+        } else if (arg == "--seconds") {
+            double s = 0;
+            if (!value(v) || !ParseNumber(v, s) || s < 0) return fail("--seconds needs a number of seconds >= 0");
+            o.seconds = s;
+        } else if (arg == "--frames") {
+            long n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0) return fail("--frames needs a whole number >= 0");
+            o.frames = n;
+        } else if (arg == "--seed") {
+            uint64_t n = 0;
+            if (!value(v) || !ParseNumber(v, n)) return fail("--seed needs a whole number >= 0");
+            o.seed = n;
+        } else if (arg == "--report") {
+            if (!value(v) || v.empty()) return fail("--report needs a file name");
+            o.report = std::string(v);
+        } else if (arg == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
+            o.screenshot = std::string(v);
+        } else if (arg == "--data-dir") {
+            if (!value(v) || v.empty()) return fail("--data-dir needs a directory");
+            o.dataDir = std::string(v);
+        } else if (arg == "--content-dir") {
+            if (!value(v) || v.empty()) return fail("--content-dir needs a directory");
+            o.contentDir = std::string(v);
+        } else if (arg == "--log-level") {
+            if (!value(v) || (v != "info" && v != "error")) return fail("--log-level must be info or error");
+            o.logLevel = std::string(v);
+        } else {
+            return fail("unknown option: " + std::string(arg));
+        }
+    }
+    if (o.autoplay && o.idle) return fail("--autoplay and --idle cannot be combined");
+    return {};
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the command line asks for. Parsing never exits; the caller decides.
+struct AppOptions {
+    bool headless = false;
+    bool autoplay = false;
+    bool idle = false;
+    bool fast = false;
+    bool printPrefs = false;
+    bool help = false;
+    std::optional<int> level;
+    std::string mode = "race";  // race | battle
+    std::optional<double> seconds;
+    std::optional<long> frames;
+    std::optional<uint64_t> seed;
+    std::string report;
+    std::string screenshot;
+    std::string dataDir;
+    std::string contentDir;
+    std::string logLevel = "info";
+};
+
+struct ParseResult {
+    bool ok = true;
+    std::string error;  // set when !ok
+};
+
+ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& out);
+const char* UsageLine();
+const char* HelpText();

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+struct ProcessRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the game binary with arguments (already shell-quoted by the caller), capturing stdout and stderr.
+ProcessRun RunGameBinary(const std::string& args) {
+    const std::string cmd = std::string(TW_BINARY) + " " + args + " 2>&1";
+    ProcessRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+std::string TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tw-cli-XXXXXX").string();
+    return mkdtemp(tmpl.data());
+}
+
+}  // namespace
+
+TEST(CommandLine, ParsesEveryOptionAndRejectsBadValues) {
+    AppOptions o;
+    const char* good[] = {"tarnwheel", "--headless", "--frames", "600", "--seconds", "2.5", "--seed", "42",
+                          "--level", "3", "--mode", "battle", "--fast", "--autoplay", "--log-level", "error"};
+    ASSERT_TRUE(ParseCommandLine(16, good, o).ok);
+    EXPECT_TRUE(o.headless && o.fast && o.autoplay);
+    EXPECT_EQ(*o.frames, 600);
+    EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
+    EXPECT_EQ(*o.seed, 42u);
+    EXPECT_EQ(*o.level, 3);
+    EXPECT_EQ(o.mode, "battle");
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"tarnwheel", "--frames"},          {"tarnwheel", "--frames", "-1"},     {"tarnwheel", "--frames", "ten"},
+        {"tarnwheel", "--seconds", "nan"},  {"tarnwheel", "--level", "3x"},      {"tarnwheel", "--mode", "drift"},
+        {"tarnwheel", "--autoplay", "--idle"}, {"tarnwheel", "--whatever"},      {"tarnwheel", "--seed", "-5"},
+    };
+    for (const auto& args : bad) {
+        AppOptions x;
+        EXPECT_FALSE(ParseCommandLine(static_cast<int>(args.size()), args.data(), x).ok) << args.back();
+    }
+}
+
+TEST(CommandLine, ProgramExitStatuses) {
+    const std::string dir = TempDir();
+    ProcessRun unknown = RunGameBinary("--no-such-option");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.out.find("usage:"), std::string::npos);
+
+    ProcessRun prefs = RunGameBinary("--print-prefs --log-level error --data-dir " + dir);
+    EXPECT_EQ(prefs.status, 0);
+    EXPECT_EQ(prefs.out, "") << "a fresh store holds nothing";
+
+    ProcessRun headless = RunGameBinary("--headless --fast --frames 600 --data-dir " + dir);
+    EXPECT_EQ(headless.status, 0) << headless.out;
+
+    // Content that is not there stops the program with a message naming the file.
+    ProcessRun badContent = RunGameBinary("--headless --fast --frames 10 --data-dir " + dir + " --content-dir " + dir);
+    EXPECT_EQ(badContent.status, 2);
+    EXPECT_NE(badContent.out.find("levels.json"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
