@@ -1,0 +1,332 @@
+// Broken content must stop the game with a message naming the file and the field.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "race/ContentLoader.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// A small content folder that passes every check; each case breaks one thing in it.
+const char* kLevels = R"({"levelSelectionData": [
+  {"levelNumber": 1, "shortDescription": "Sprint", "longDescription": "One lap.", "totalLaps": 2,
+   "country": "INDIA", "matchType": "Time_Out"},
+  {"levelNumber": 2, "shortDescription": "A", "longDescription": "Battle.", "totalLaps": 1,
+   "country": "THAILANDOPEN", "matchType": "Normal", "flagImage": "flag_th", "mapImage": ""},
+  {"levelNumber": 3, "shortDescription": "B", "longDescription": "Battle.", "totalLaps": 1,
+   "country": "SOUTHKOREAOPENS", "matchType": "Normal"},
+  {"levelNumber": 4, "shortDescription": "C", "longDescription": "Battle.", "totalLaps": 1,
+   "country": "UAEOPEN", "matchType": "Normal"}]})";
+
+const char* kKarts = R"({"karts": [
+  {"kartName": "Starter", "price": 0, "topSpeedKmh": 90, "acceleration": 5, "grip": 1, "steering": 30,
+   "fuelCapacity": 10, "fuelConsumption": 0.3, "color": [1, 0, 0]}]})";
+
+const char* kSettings = R"({
+  "adUnitIds": {"appId": "a", "banner": "b", "rectBanner": "c", "interstitial": "d",
+                "dynamicInterstitial": "e", "rewarded": "f", "appOpen": "g"},
+  "testAds": true, "deviceBlockList": ["X1"],
+  "links": {"rateUs": "https://a.example", "moreGames": "https://b.example",
+            "privacyPolicy": "https://c.example", "youtube": "https://d.example",
+            "instagram": "https://e.example", "facebook": "https://f.example"},
+  "notifications": {"reminderTitle": "T", "reminderTexts": ["r"], "pushTitle": "P", "pushMessages": ["m"]},
+  "promotedGames": [{"name": "G", "link": "https://g.example", "picture": ""}]})";
+
+// A square loop 100 m across; the outer wall clockwise, the inner one counter-clockwise.
+const char* kTrack = R"({
+  "country": "INDIA", "displayName": "Test Square", "isArena": false, "width": 12,
+  "palette": {"ground": [0.5, 0.5, 0.5], "road": [0.2, 0.2, 0.2], "kerb": [1, 0, 0], "verge": [0, 1, 0],
+              "sky": [0, 0, 1], "fog": [1, 1, 1], "accent": [1, 1, 0]},
+  "centerLine": [[0, -50], [50, -50], [50, 50], [-50, 50], [-50, -50]],
+  "checkpoints": [{"position": [50, 50], "heading": 270, "width": 18},
+                  {"position": [0, -50], "heading": 90, "width": 18}],
+  "spawnPoints": [{"position": [-5, -48], "heading": 90}, {"position": [-8, -52], "heading": 90}],
+  "route": [[0, -50], [50, -50], [50, 50], [-50, 50]],
+  "timePickups": [{"position": [20, -50], "value": 5}],
+  "fuelPickups": [{"position": [50, 0], "value": 2.5}],
+  "barriers": [{"name": "Tires_01", "position": [58, 58], "size": [1.2, 3], "heading": 45}],
+  "walls": [{"side": "outer", "points": [[-59, -59], [-59, 59], [59, 59], [59, -59]]},
+            {"side": "inner", "points": [[-41, -41], [41, -41], [41, 41], [-41, 41]]}],
+  "finishPoint": [0, -50],
+  "finishEffects": [{"kind": "smoke", "position": [0, -60]}, {"kind": "graffiti", "position": [0, -40]}],
+  "scenery": [{"kind": "temple", "position": [0, 0], "heading": 0, "scale": 1.2}]})";
+
+const char* kTracked[] = {"INDIA", "THAILANDOPEN", "SOUTHKOREAOPENS", "UAEOPEN"};
+
+class ContentDir {
+  public:
+    ContentDir() {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "_" + test->name();
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        root_ = fs::temp_directory_path() / ("tw_content_" + std::to_string(getpid()) + "_" + name);
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "tracks");
+        Write("levels.json", kLevels);
+        Write("karts.json", kKarts);
+        Write("settings.json", kSettings);
+        for (const char* country : kTracked) {
+            json track = json::parse(kTrack);
+            track["country"] = country;
+            Write(std::string("tracks/") + country + ".json", track.dump());
+        }
+    }
+    ~ContentDir() {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    std::string Dir() const { return root_.string(); }
+    std::string PathOf(const std::string& file) const { return (root_ / file).string(); }
+    void Write(const std::string& file, const std::string& text) const {
+        std::ofstream(root_ / file) << text;
+    }
+    void Remove(const std::string& file) const { fs::remove(root_ / file); }
+    json Read(const std::string& file) const { return json::parse(std::ifstream(root_ / file)); }
+
+  private:
+    fs::path root_;
+};
+
+struct BrokenCase {
+    const char* name;
+    const char* file;
+    std::function<void(json&)> edit;  // applied to the file's valid fixture
+    const char* text;                 // or written in its place; nullptr with no edit: the file is deleted
+    const char* field;                // expected in the error
+    const char* problem;              // a fragment of the expected message
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+json& Level(json& doc, int i) {
+    return doc["levelSelectionData"][i];
+}
+
+const BrokenCase kBrokenCases[] = {
+    {"MissingFile", "levels.json", nullptr, nullptr, "", "cannot open"},
+    {"MalformedJson", "levels.json", nullptr, R"({"levelSelectionData": [ {"levelNumber": 1,)", "",
+     "malformed JSON"},
+    {"NumberTooLarge", "karts.json", nullptr, R"({"karts": [{"price": 1e999}]})", "", "malformed JSON"},
+    {"TopLevelNotObject", "levels.json", nullptr, "[]", "", "expected a JSON object"},
+    {"MissingField", "levels.json", [](json& d) { Level(d, 0).erase("totalLaps"); }, nullptr,
+     "levelSelectionData[0].totalLaps", "missing field"},
+    {"WrongType", "levels.json", [](json& d) { Level(d, 0)["totalLaps"] = "two"; }, nullptr,
+     "levelSelectionData[0].totalLaps", "expected an integer >= 1"},
+    {"ZeroLaps", "levels.json", [](json& d) { Level(d, 0)["totalLaps"] = 0; }, nullptr,
+     "levelSelectionData[0].totalLaps", "expected an integer >= 1"},
+    {"LapsBeyondInt", "levels.json", [](json& d) { Level(d, 0)["totalLaps"] = 4294967297LL; }, nullptr,
+     "levelSelectionData[0].totalLaps", "expected an integer"},
+    {"FractionalLaps", "levels.json", [](json& d) { Level(d, 0)["totalLaps"] = 1.5; }, nullptr,
+     "levelSelectionData[0].totalLaps", "expected an integer"},
+    {"LevelNumbersOutOfOrder", "levels.json", [](json& d) { Level(d, 1)["levelNumber"] = 3; }, nullptr,
+     "levelSelectionData[1].levelNumber", "expected 2"},
+    {"UnknownCountry", "levels.json", [](json& d) { Level(d, 0)["country"] = "ATLANTIS"; }, nullptr,
+     "levelSelectionData[0].country", "unknown country"},
+    {"CountryAsNumber", "levels.json", [](json& d) { Level(d, 0)["country"] = 0; }, nullptr,
+     "levelSelectionData[0].country", "expected a non-empty string"},
+    {"UnknownMatchType", "levels.json", [](json& d) { Level(d, 0)["matchType"] = "Drift"; }, nullptr,
+     "levelSelectionData[0].matchType", "unknown match type"},
+    {"ArenaAsRacingLevel", "levels.json", [](json& d) { Level(d, 0)["country"] = "UAEOPEN"; }, nullptr,
+     "levelSelectionData[0].country", "racing country"},
+    {"RacingTrackAsArena", "levels.json", [](json& d) { Level(d, 3)["country"] = "INDIA"; }, nullptr,
+     "levelSelectionData[3].country", "battle arenas"},
+    {"MultiplayerRacingLevel", "levels.json", [](json& d) { Level(d, 0)["matchType"] = "Multiplayer"; },
+     nullptr, "levelSelectionData[0].matchType", "Multiplayer"},
+    {"MisspeltField", "levels.json", [](json& d) { Level(d, 2)["totalLap"] = 3; }, nullptr,
+     "levelSelectionData[2].totalLap", "unknown field"},
+    {"TooFewLevels", "levels.json", [](json& d) { d["levelSelectionData"].erase(3); }, nullptr,
+     "levelSelectionData", "at least 4"},
+    {"NegativePrice", "karts.json", [](json& d) { d["karts"][0]["price"] = -5; }, nullptr, "karts[0].price",
+     "expected an integer >= 0"},
+    {"ZeroTopSpeed", "karts.json", [](json& d) { d["karts"][0]["topSpeedKmh"] = 0; }, nullptr,
+     "karts[0].topSpeedKmh", "> 0"},
+    {"ColourOutOfRange", "karts.json", [](json& d) { d["karts"][0]["color"][1] = 1.5; }, nullptr,
+     "karts[0].color[1]", "from 0 to 1"},
+    {"ColourTooShort", "karts.json",
+     [](json& d) {
+         d["karts"][0]["color"] = {1, 0};
+     },
+     nullptr, "karts[0].color", "[r, g, b]"},
+    {"OneSpawnPoint", "tracks/INDIA.json", [](json& d) { d["spawnPoints"].erase(1); }, nullptr, "spawnPoints",
+     "2 to 6 spawn points, found 1"},
+    {"SevenSpawnPoints", "tracks/INDIA.json",
+     [](json& d) {
+         while (d["spawnPoints"].size() < 7) d["spawnPoints"].push_back(d["spawnPoints"][0]);
+     },
+     nullptr, "spawnPoints", "found 7"},
+    {"OneCheckpoint", "tracks/INDIA.json", [](json& d) { d["checkpoints"].erase(0); }, nullptr, "checkpoints",
+     "at least 2 checkpoints"},
+    {"TrackOfAnotherCountry", "tracks/INDIA.json", [](json& d) { d["country"] = "THAILAND"; }, nullptr,
+     "country", "\"INDIA\""},
+    {"BarrierNotTires", "tracks/INDIA.json", [](json& d) { d["barriers"][0]["name"] = "Crate_01"; }, nullptr,
+     "barriers[0].name", "Tires"},
+    {"OuterWallWoundBackwards", "tracks/INDIA.json",
+     [](json& d) {
+         auto& points = d["walls"][0]["points"];
+         std::reverse(points.begin(), points.end());
+     },
+     nullptr, "walls[0].points", "clockwise"},
+    {"TwoOuterWalls", "tracks/INDIA.json", [](json& d) { d["walls"][1]["side"] = "outer"; }, nullptr,
+     "walls[1].side", "one outer boundary"},
+    {"PointWithThreeCoordinates", "tracks/INDIA.json",
+     [](json& d) {
+         d["centerLine"][1] = {1, 2, 3};
+     },
+     nullptr, "centerLine[1]", "[x, z]"},
+    {"CoordinateNotNumber", "tracks/INDIA.json", [](json& d) { d["route"][2][1] = nullptr; }, nullptr,
+     "route[2][1]", "expected a number"},
+    {"UnknownSceneryKind", "tracks/INDIA.json", [](json& d) { d["scenery"][0]["kind"] = "castle"; }, nullptr,
+     "scenery[0].kind", "unknown scenery kind"},
+    {"UnknownFinishEffect", "tracks/INDIA.json", [](json& d) { d["finishEffects"][0]["kind"] = "fireworks"; },
+     nullptr, "finishEffects[0].kind", "smoke"},
+    {"PaletteColourMissing", "tracks/INDIA.json", [](json& d) { d["palette"].erase("fog"); }, nullptr,
+     "palette.fog", "missing field"},
+    {"MissingTrackOfLevel", "tracks/UAEOPEN.json", nullptr, nullptr, "", "cannot open"},
+    {"TestAdsNotBool", "settings.json", [](json& d) { d["testAds"] = "yes"; }, nullptr, "testAds",
+     "true or false"},
+    {"PlainHttpLink", "settings.json", [](json& d) { d["links"]["privacyPolicy"] = "http://c.example"; },
+     nullptr, "links.privacyPolicy", "https://"},
+    {"MissingAdUnit", "settings.json", [](json& d) { d["adUnitIds"].erase("rewarded"); }, nullptr,
+     "adUnitIds.rewarded", "missing field"},
+    {"NoNotificationTexts", "settings.json",
+     [](json& d) { d["notifications"]["pushMessages"] = json::array(); }, nullptr,
+     "notifications.pushMessages", "at least 1"},
+};
+
+class BrokenContent : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenContent, ThrowsContentErrorNamingFileAndField) {
+    const BrokenCase& c = GetParam();
+    ContentDir dir;
+    if (c.edit) {
+        json doc = dir.Read(c.file);
+        c.edit(doc);
+        dir.Write(c.file, doc.dump());
+    } else if (c.text) {
+        dir.Write(c.file, c.text);
+    } else {
+        dir.Remove(c.file);
+    }
+    try {
+        ContentLoader::CheckAll(dir.Dir());
+        FAIL() << "no error for " << c.name;
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.file, dir.PathOf(c.file));
+        EXPECT_EQ(e.field, c.field);
+        const std::string prefix = dir.PathOf(c.file) + ": " + (*c.field ? std::string(c.field) + ": " : "");
+        EXPECT_EQ(std::string(e.what()).rfind(prefix, 0), 0u) << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenContent, ::testing::ValuesIn(kBrokenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ContentLoader, MessageReadsFileFieldProblem) {
+    ContentDir dir;
+    json doc = dir.Read("levels.json");
+    Level(doc, 0)["totalLaps"] = 0;
+    dir.Write("levels.json", doc.dump());
+    try {
+        ContentLoader::LoadLevels(dir.Dir());
+        FAIL();
+    } catch (const ContentError& e) {
+        EXPECT_STREQ(e.what(), (dir.PathOf("levels.json") +
+                                ": levelSelectionData[0].totalLaps: expected an integer >= 1")
+                                   .c_str());
+    }
+}
+
+TEST(ContentLoader, ReadsEveryFieldOfAValidFolder) {
+    ContentDir dir;
+    ASSERT_NO_THROW(ContentLoader::CheckAll(dir.Dir()));
+
+    const GameDataScriptable levels = ContentLoader::LoadLevels(dir.Dir());
+    ASSERT_EQ(levels.levelSelectionData.size(), 4u);
+    const LevelSelectionData& first = levels.levelSelectionData[0];
+    EXPECT_EQ(first.levelNumber, 1);
+    EXPECT_EQ(first.totalLaps, 2);
+    EXPECT_EQ(first.country, CountryNames::INDIA);
+    EXPECT_EQ(first.matchType, MatchType::Time_Out);
+    EXPECT_EQ(first.flagImage, "");  // absent: generated
+    EXPECT_EQ(levels.levelSelectionData[1].flagImage, "flag_th");
+    EXPECT_EQ(levels.levelSelectionData[3].country, CountryNames::UAEOPEN);
+
+    const auto karts = ContentLoader::LoadKarts(dir.Dir());
+    ASSERT_EQ(karts.size(), 1u);
+    EXPECT_EQ(karts[0].kartName, "Starter");
+    EXPECT_FLOAT_EQ(karts[0].fuelConsumption, 0.3f);
+    EXPECT_EQ(karts[0].color, (std::array<float, 3>{1, 0, 0}));
+
+    const TrackData t = ContentLoader::LoadTrack(dir.Dir(), CountryNames::INDIA);
+    EXPECT_EQ(t.displayName, "Test Square");
+    EXPECT_FLOAT_EQ(t.LapLength(), 400.0f);
+    EXPECT_EQ(t.centerLine[1], glm::vec2(50, -50));  // [x, z]
+    ASSERT_EQ(t.checkpoints.size(), 2u);
+    EXPECT_FLOAT_EQ(t.checkpoints[1].heading, 90.0f);
+    EXPECT_EQ(t.barriers[0].size, glm::vec2(1.2f, 3.0f));
+    ASSERT_EQ(t.walls.size(), 2u);
+    EXPECT_FALSE(t.walls[0].inner);
+    EXPECT_TRUE(t.walls[1].inner);
+    EXPECT_FLOAT_EQ(t.fuelPickups[0].value, 2.5f);
+    EXPECT_EQ(t.finishEffects[1].kind, FinishEffectKind::Graffiti);
+    EXPECT_FLOAT_EQ(t.scenery[0].scale, 1.2f);
+
+    const json settings = ContentLoader::LoadSettings(dir.Dir());
+    EXPECT_EQ(settings["deviceBlockList"][0], "X1");
+}
+
+TEST(ContentLoader, TrackOfAValueOutsideTheEnumerationIsAnError) {
+    ContentDir dir;
+    EXPECT_THROW(ContentLoader::LoadTrack(dir.Dir(), static_cast<CountryNames>(42)), ContentError);
+}
+
+TEST(LevelData, NamesRoundTripAndUnknownsAreRejected) {
+    for (int i = 0; i < kCountryCount; ++i) {
+        const auto country = static_cast<CountryNames>(i);
+        EXPECT_EQ(CountryFromName(CountryName(country)), country);
+    }
+    for (int i = 0; i < kMatchTypeCount; ++i) {
+        const auto type = static_cast<MatchType>(i);
+        EXPECT_EQ(MatchTypeFromName(MatchTypeName(type)), type);
+    }
+    EXPECT_STREQ(CountryName(CountryNames::SOUTHKOREAOPENS), "SOUTHKOREAOPENS");
+    EXPECT_STREQ(MatchTypeName(MatchType::Time_KnockOut), "Time_KnockOut");
+    EXPECT_STREQ(CountryName(static_cast<CountryNames>(9)), "");
+    EXPECT_STREQ(MatchTypeName(static_cast<MatchType>(-1)), "");
+    EXPECT_FALSE(CountryFromName("india"));  // names match exactly
+    EXPECT_FALSE(MatchTypeFromName(""));
+    EXPECT_TRUE(IsRacingCountry(CountryNames::THAILANDOPEN) && IsBattleCountry(CountryNames::THAILANDOPEN));
+    EXPECT_FALSE(IsRacingCountry(CountryNames::UAEOPEN));
+    EXPECT_FALSE(IsBattleCountry(CountryNames::US));
+}
+
+TEST(TrackData, HeadingsFollowTheGroundConvention) {
+    const struct {
+        float heading;
+        glm::vec2 direction;
+    } cases[] = {{0, {0, 1}}, {90, {1, 0}}, {180, {0, -1}}, {270, {-1, 0}}};
+    for (const auto& c : cases) {
+        const glm::vec2 d = HeadingDirection(c.heading);
+        EXPECT_NEAR(d.x, c.direction.x, 1e-5f) << c.heading;
+        EXPECT_NEAR(d.y, c.direction.y, 1e-5f) << c.heading;
+        EXPECT_NEAR(HeadingOf(c.direction), c.heading, 1e-3f);
+    }
+}
+
+}  // namespace
