@@ -1,0 +1,39 @@
+#pragma once
+#include "engine/gfx/GlFunctions.h"
+#include "engine/gfx/MeshData.h"
+
+namespace tw {
+
+// A mesh uploaded to GL (vertex array, interleaved vertex buffer, 32-bit indices). Move-only;
+// it frees its buffers when destroyed, so it must not outlive its context.
+class GpuMesh {
+  public:
+    // Attribute slots the lit shader reads.
+    static constexpr unsigned kPositionSlot = 0;
+    static constexpr unsigned kNormalSlot = 1;
+    static constexpr unsigned kColorSlot = 2;
+
+    GpuMesh() = default;
+    // An empty mesh (and one error line in the log) when `mesh` is malformed.
+    static GpuMesh Upload(const GlFunctions& gl, const MeshData& mesh);
+    ~GpuMesh() { Destroy(); }
+    GpuMesh(GpuMesh&& other) noexcept;
+    GpuMesh& operator=(GpuMesh&& other) noexcept;
+    GpuMesh(const GpuMesh&) = delete;
+    GpuMesh& operator=(const GpuMesh&) = delete;
+
+    void Destroy();
+    bool IsValid() const { return vao_ != 0; }
+    int IndexCount() const { return indexCount_; }
+    int TriangleCount() const { return indexCount_ / 3; }
+    unsigned VertexArray() const { return vao_; }
+
+  private:
+    const GlFunctions* gl_ = nullptr;
+    unsigned vao_ = 0;
+    unsigned vbo_ = 0;
+    unsigned ibo_ = 0;
+    int indexCount_ = 0;
+};
+
+}  // namespace tw

@@ -1,0 +1,43 @@
+#pragma once
+#include <glm/vec2.hpp>
+
+#include "engine/gfx/GlFunctions.h"
+#include "engine/gfx/Image.h"
+
+namespace tw {
+
+enum class TextureFilter { Nearest, Linear, Mipmapped };
+
+// An RGBA texture. Move-only; frees itself when destroyed, so it must not outlive its context.
+class Texture {
+  public:
+    Texture() = default;
+    static Texture FromImage(const GlFunctions& gl, const Image& image,
+                             TextureFilter filter = TextureFilter::Linear);
+    // Storage only (contents undefined), rows bottom-up as GL renders them: render targets.
+    static Texture Blank(const GlFunctions& gl, int width, int height);
+    ~Texture() { Destroy(); }
+    Texture(Texture&& other) noexcept;
+    Texture& operator=(Texture&& other) noexcept;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // Replaces the pixels; the image must have the texture's size.
+    bool Update(const Image& image);
+    void Destroy();
+    bool IsValid() const { return id_ != 0; }
+    unsigned Id() const { return id_; }
+    glm::ivec2 Size() const { return {width_, height_}; }
+    // True when row 0 is the bottom of the picture (what GL renders); 2D drawing flips it.
+    bool BottomUp() const { return bottomUp_; }
+
+  private:
+    const GlFunctions* gl_ = nullptr;
+    unsigned id_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    bool bottomUp_ = false;
+    bool mipmapped_ = false;
+};
+
+}  // namespace tw

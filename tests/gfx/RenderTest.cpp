@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Log.h"
+#include "engine/gfx/FontAtlas.h"
+#include "engine/gfx/MeshBuilder.h"
+#include "engine/gfx/Renderer2D.h"
+#include "engine/gfx/Renderer3D.h"
+#include "engine/gfx/Screenshot.h"
+#include "tests/gfx/OffscreenGl.h"
+
+namespace tw::test {
+namespace {
+
+const glm::vec4 kSky{0.2f, 0.4f, 0.8f, 1.0f};
+const glm::vec4 kBoxTint{0.9f, 0.35f, 0.2f, 1.0f};
+
+FontAtlas& SharedFont() {
+    static FontAtlas font = [] {
+        FontAtlas f;
+        f.Build();
+        return f;
+    }();
+    return font;
+}
+
+bool IsWhite(glm::u8vec4 c) {
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+bool IsDark(glm::u8vec4 c) {
+    return c.r < 60 && c.g < 60 && c.b < 60;
+}
+
+// The ink of white pixels as (x0, y0, x1, y1); x1 < x0 when there is none.
+glm::ivec4 WhiteBounds(const Image& image) {
+    glm::ivec4 box{image.width, image.height, -1, -1};
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (IsWhite(image.At(x, y)))
+                box = {std::min(box.x, x), std::min(box.y, y), std::max(box.z, x), std::max(box.w, y)};
+    return box;
+}
+
+class RenderTest : public OffscreenGl {
+  protected:
+    void SetUp() override {
+        OffscreenGl::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(SharedFont().IsBuilt());
+        r3_ = std::make_unique<Renderer3D>(window_->Context());
+        r2_ = std::make_unique<Renderer2D>(window_->Context(), SharedFont());
+        ASSERT_TRUE(r3_->IsValid());
+        ASSERT_TRUE(r2_->IsValid());
+        box_ = r3_->Upload(MeshBuilder::Box({1.6f, 1.6f, 1.6f}, glm::vec4(1.0f)));
+        camera_.LookAt({3.0f, 2.5f, 4.0f}, {0.0f, 0.0f, 0.0f});
+        camera_.SetPerspective(50.0f, float(kWidth) / kHeight, 0.1f, 100.0f);
+        camera_.background = kSky;
+    }
+    void TearDown() override {
+        box_.Destroy();
+        r2_.reset();
+        r3_.reset();
+        OffscreenGl::TearDown();
+    }
+
+    void DrawBox(const Lighting& light = {}, const RenderTarget* target = nullptr) {
+        r3_->Begin(camera_, light, target, Size());
+        r3_->Draw(box_, glm::mat4(1.0f), kBoxTint);
+        r3_->End();
+    }
+    Image Capture() { return Screenshot::Capture(window_->Gl(), Size()); }
+
+    std::unique_ptr<Renderer3D> r3_;
+    std::unique_ptr<Renderer2D> r2_;
+    GpuMesh box_;
+    Camera3D camera_;
+};
+
+TEST_P(RenderTest, LitBoxAndOutlinedTextLandWhereDrawn) {
+    Lighting light;
+    light.fogEnd = 0.0f;
+    DrawBox(light);
+    const std::string text = "TARN 42";
+    TextStyle style;
+    style.size = 22.0f;
+    style.effect = TextEffect::Outline;
+    style.effectColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    const glm::vec2 at{8.0f, 6.0f};
+    r2_->Begin(Size());
+    r2_->DrawText(text, at, style);
+    r2_->End();
+    const Image image = Capture();
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
+
+    // Not one flat colour: sky, at least two differently lit box faces, text.
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < image.rgba.size(); i += 4)
+        colours.insert(uint32_t(image.rgba[i]) << 16 | uint32_t(image.rgba[i + 1]) << 8 | image.rgba[i + 2]);
+    EXPECT_GT(colours.size(), 8u);
+    EXPECT_TRUE(Near(image.At(kWidth - 2, kHeight - 2), ToBytes(kSky)));
+
+    // The sun comes from above, so the top face is lit more than the side facing the camera.
+    const glm::u8vec4 centre = image.At(kWidth / 2, kHeight / 2);
+    EXPECT_FALSE(Near(centre, ToBytes(kSky), 20));
+    std::set<int> boxShades;
+    for (int y = 30; y < 150; ++y) {
+        const glm::u8vec4 c = image.At(kWidth / 2, y);
+        if (!Near(c, ToBytes(kSky), 20)) boxShades.insert(c.g / 16);
+    }
+    EXPECT_GE(boxShades.size(), 2u);
+
+    // White ink only inside the measured text box; the outline leaves dark pixels round it.
+    const glm::vec2 size = r2_->MeasureText(text, style.size);
+    const glm::ivec4 ink = WhiteBounds(image);
+    ASSERT_LE(ink.x, ink.z) << "no text pixels at all";
+    EXPECT_GE(ink.x, int(at.x) - 1);
+    EXPECT_GE(ink.y, int(at.y) - 1);
+    EXPECT_LE(ink.z, int(at.x + size.x) + 1);
+    EXPECT_LE(ink.w, int(at.y + size.y) + 1);
+    EXPECT_GT(ink.z - ink.x, int(size.x * 0.8f));
+    int white = 0, dark = 0;
+    for (int y = ink.y; y <= ink.w; ++y)
+        for (int x = ink.x - 3; x <= ink.z + 3; ++x) {
+            white += IsWhite(image.At(x, y));
+            dark += IsDark(image.At(x, y));
+        }
+    EXPECT_GT(white, 40);
+    EXPECT_GT(dark, 40);
+}
+
+TEST_P(RenderTest, TextAlignmentFollowsTheMeasuredWidth) {
+    struct Case {
+        TextAlign align;
+        TextVAlign valign;
+        glm::vec2 anchor;
+    };
+    const std::string text = "Lap 3/3";
+    TextStyle style;
+    style.size = 30.0f;
+    const glm::vec2 size = r2_->MeasureText(text, style.size);
+    for (const Case& c : {Case{TextAlign::Left, TextVAlign::Top, {20.0f, 20.0f}},
+                          Case{TextAlign::Centre, TextVAlign::Middle, {160.0f, 90.0f}},
+                          Case{TextAlign::Right, TextVAlign::Bottom, {300.0f, 170.0f}}}) {
+        style.align = c.align;
+        style.valign = c.valign;
+        camera_.background = {0.0f, 0.0f, 0.0f, 1.0f};
+        r3_->Begin(camera_, {}, nullptr, Size());
+        r3_->End();
+        r2_->Begin(Size());
+        r2_->DrawText(text, c.anchor, style);
+        r2_->End();
+        const glm::ivec4 ink = WhiteBounds(Capture());
+        const float left = c.anchor.x - (c.align == TextAlign::Centre  ? size.x / 2
+                                         : c.align == TextAlign::Right ? size.x
+                                                                       : 0);
+        const float top = c.anchor.y - (c.valign == TextVAlign::Middle   ? size.y / 2
+                                        : c.valign == TextVAlign::Bottom ? size.y
+                                                                         : 0);
+        SCOPED_TRACE(int(c.align));
+        ASSERT_LE(ink.x, ink.z);
+        EXPECT_GE(ink.x, int(left) - 1);
+        EXPECT_LE(ink.z, int(left + size.x) + 1);
+        EXPECT_GE(ink.y, int(top) - 1);
+        EXPECT_LE(ink.w, int(top + size.y) + 1);
+        EXPECT_GT(ink.z - ink.x, int(size.x * 0.8f));
+    }
+}
+
+TEST_P(RenderTest, FogHidesFarGeometryInTheFogColour) {
+    struct Case {
+        float start, end;
+        bool hidden;
+    };
+    for (const Case& c : {Case{1.0f, 2.0f, true}, Case{50.0f, 80.0f, false}, Case{0.0f, 0.0f, false}}) {
+        Lighting light;
+        light.fogColor = {0.7f, 0.7f, 0.65f};
+        light.fogStart = c.start;
+        light.fogEnd = c.end;
+        DrawBox(light);
+        const glm::u8vec4 centre = Capture().At(kWidth / 2, kHeight / 2);
+        SCOPED_TRACE(c.end);
+        EXPECT_EQ(Near(centre, ToBytes(glm::vec4(light.fogColor, 1.0f))), c.hidden);
+        EXPECT_FALSE(Near(centre, ToBytes(kSky), 20));
+    }
+}
+
+TEST_P(RenderTest, RenderTargetKeepsItsPictureUprightWhenDrawnAndRead) {
+    RenderTarget target = RenderTarget::Create(window_->Gl(), 64, 64);
+    ASSERT_TRUE(target.IsValid());
+    // Red over blue, drawn into the texture.
+    r2_->Begin({64, 64}, {64.0f, 64.0f}, &target);
+    r2_->DrawRect({0, 0, 64, 32}, {1, 0, 0, 1});
+    r2_->DrawRect({0, 32, 64, 32}, {0, 0, 1, 1});
+    r2_->End();
+    const Image direct = Screenshot::Capture(window_->Gl(), Size(), &target);
+    EXPECT_TRUE(Near(direct.At(32, 8), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(direct.At(32, 56), {0, 0, 255, 255}));
+
+    // The texture shown on screen (the minimap's path) keeps red on top.
+    DrawBox();
+    r2_->Begin(Size());
+    r2_->DrawImage(target.Color(), {10, 10, 64, 64});
+    r2_->End();
+    const Image screen = Capture();
+    EXPECT_TRUE(Near(screen.At(42, 18), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(screen.At(42, 66), {0, 0, 255, 255}));
+
+    // A 3D pass into the target clears to the camera's sky and draws the box in its middle.
+    camera_.SetPerspective(50.0f, 1.0f, 0.1f, 100.0f);
+    DrawBox({}, &target);
+    const Image minimap = Screenshot::Capture(window_->Gl(), Size(), &target);
+    EXPECT_TRUE(Near(minimap.At(1, 1), ToBytes(kSky)));
+    EXPECT_FALSE(Near(minimap.At(32, 32), ToBytes(kSky), 20));
+}
+
+TEST_P(RenderTest, FillAmountCropsBarsAndRings) {
+    struct Case {
+        Fill fill;
+        glm::vec2 point;  // within the rectangle, 0..1 from the top-left
+        bool filled;
+    };
+    const Case cases[] = {
+        {{FillMode::Horizontal, 0.25f, false}, {0.15f, 0.5f}, true},
+        {{FillMode::Horizontal, 0.25f, false}, {0.40f, 0.5f}, false},
+        {{FillMode::Horizontal, 0.25f, true}, {0.90f, 0.5f}, true},
+        {{FillMode::Horizontal, 0.25f, true}, {0.15f, 0.5f}, false},
+        {{FillMode::Vertical, 0.5f, false}, {0.5f, 0.8f}, true},
+        {{FillMode::Vertical, 0.5f, false}, {0.5f, 0.2f}, false},
+        {{FillMode::Radial, 0.25f, false}, {0.8f, 0.2f}, true},
+        {{FillMode::Radial, 0.25f, false}, {0.2f, 0.2f}, false},
+        {{FillMode::Radial, 0.25f, false}, {0.8f, 0.8f}, false},
+        {{FillMode::Radial, 0.75f, false}, {0.2f, 0.8f}, true},
+        {{FillMode::Radial, 0.75f, false}, {0.2f, 0.2f}, false},
+        {{FillMode::Radial, 0.25f, true}, {0.2f, 0.2f}, true},
+        {{FillMode::Radial, 0.0f, false}, {0.8f, 0.2f}, false},
+        {{FillMode::Full, 0.0f, false}, {0.2f, 0.2f}, true},
+    };
+    const ScreenRect rect{110, 40, 100, 100};
+    camera_.background = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (const Case& c : cases) {
+        r3_->Begin(camera_, {}, nullptr, Size());
+        r3_->End();
+        r2_->Begin(Size());
+        r2_->DrawRect(rect, {1, 1, 1, 1}, 0.0f, c.fill);
+        r2_->End();
+        const Image image = Capture();
+        const glm::u8vec4 p =
+            image.At(int(rect.x + rect.width * c.point.x), int(rect.y + rect.height * c.point.y));
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << int(c.fill.mode) << " amount " << c.fill.amount << " reverse "
+                     << c.fill.reverse << " at " << c.point.x << "," << c.point.y);
+        EXPECT_EQ(IsWhite(p), c.filled);
+    }
+}
+
+TEST_P(RenderTest, HidingAndShowingTheWindowKeepsEveryResource) {
+    TextStyle style;
+    style.effect = TextEffect::Shadow;
+    auto frame = [&] {
+        DrawBox();
+        r2_->Begin(Size());
+        r2_->DrawText("Ready", {10, 10}, style);
+        r2_->End();
+        return Capture();
+    };
+    const Image before = frame();
+    window_->Hide();
+    EXPECT_FALSE(window_->IsVisible());
+    window_->Show();
+    EXPECT_TRUE(window_->IsVisible());
+    EXPECT_TRUE(window_->TakeRedrawRequest());
+    const Image after = frame();
+    EXPECT_EQ(before.rgba, after.rgba);
+}
+
+TEST_P(RenderTest, MalformedMeshIsRefusedWithAnError) {
+    MeshData mesh = MeshBuilder::Box({1, 1, 1}, glm::vec4(1.0f));
+    mesh.indices.push_back(999);
+    mesh.indices.push_back(0);
+    mesh.indices.push_back(1);
+    LogCapture log;
+    const GpuMesh gpu = r3_->Upload(mesh);
+    EXPECT_FALSE(gpu.IsValid());
+    EXPECT_TRUE(log.ContainsError("index out of range"));
+    // Drawing the empty mesh is harmless.
+    r3_->Begin(camera_, {}, nullptr, Size());
+    r3_->Draw(gpu, glm::mat4(1.0f));
+    r3_->End();
+    EXPECT_EQ(r3_->PassStats().drawCalls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, RenderTest, ::testing::Values(GlApi::DesktopCore, GlApi::Es), ApiName);
+
+}  // namespace
+}  // namespace tw::test
