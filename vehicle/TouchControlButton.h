@@ -14,6 +14,8 @@ public:
     TouchControlButton() { raycastTarget = true; }
     bool pressed() const;
     static bool IsPressed(Control c);
+    // Forgets every registered button (between tests).
+    static void Reset();
 
     void OnPointerDown(const PointerEvent& e) override;
     void OnPointerUp(const PointerEvent& e) override;
