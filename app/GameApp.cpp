@@ -14,6 +14,8 @@
 #include "engine/Engine.h"
 #include "engine/HeadlessRunner.h"
 #include "engine/Log.h"
+#include "engine/MixerAudioBackend.h"
+#include "engine/AudioBackend.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
@@ -104,6 +106,8 @@ int RunGame(const AppOptions& o) {
         return 2;
     }
 
+    // Headless runs keep the real clips (their lengths matter) but never open a device.
+    tw::AudioBackend::Install(std::make_unique<tw::MixerAudioBackend>(!o.headless));
     RegisterFallbackScenes();
     tw::SceneManager::LoadSceneNow("Splash");
 
