@@ -1,0 +1,18 @@
+#include "ads/GoogleAdMobController.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+
+tw::SharedHandle<GoogleAdMobController> GoogleAdMobController::Instance;
+
+void GoogleAdMobController::Awake() {
+    if (Instance) return;
+    Instance = tw::SharedHandle<GoogleAdMobController>(SharedAs<GoogleAdMobController>());
+    gameObject().MarkDontDestroyOnLoad();
+}
+
+void GoogleAdMobController::ShowAdmobBanner() { isbannerVisible = true; }
+
+void GoogleAdMobController::ShowRewardedVideoAd() { tw::Log::Info("Rewarded ad is not ready yet."); }
+
+void GoogleAdMobController::Reset() { Instance.reset(); }

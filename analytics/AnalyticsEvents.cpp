@@ -1,0 +1,16 @@
+#include "analytics/AnalyticsEvents.h"
+
+#include "engine/Log.h"
+
+namespace {
+std::vector<std::string> g_sent;
+}
+
+void AnalyticsEvents::LogEvent(const std::string& name) {
+    g_sent.push_back(name);
+    tw::Log::Info("Analytics event: " + name);
+}
+
+const std::vector<std::string>& AnalyticsEvents::Sent() { return g_sent; }
+
+void AnalyticsEvents::Reset() { g_sent.clear(); }

@@ -1,0 +1,26 @@
+#include "race/FollowCharacter.h"
+
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/gtx/euler_angles.hpp>
+
+namespace {
+// Euler angles in the order yaw (y), pitch (x), roll (z), as an editor shows them.
+glm::vec3 EulerOf(const glm::quat& q) {
+    float yaw = 0, pitch = 0, roll = 0;
+    glm::extractEulerAngleYXZ(glm::mat4_cast(q), yaw, pitch, roll);
+    return {pitch, yaw, roll};
+}
+
+glm::quat FromEuler(const glm::vec3& e) { return glm::quat_cast(glm::eulerAngleYXZ(e.y, e.x, e.z)); }
+}  // namespace
+
+void FollowCharacter::LateUpdate() {
+    tw::GameObject* target = MainTarget.get();
+    if (!target) return;
+    const glm::vec3 to = target->transform.position();
+    const glm::vec3 own = transform().position();
+    transform().SetPosition({to.x, own.y, to.z});
+    const glm::vec3 mine = EulerOf(transform().rotation());
+    const glm::vec3 theirs = EulerOf(target->transform.rotation());
+    transform().SetRotation(FromEuler({mine.x, theirs.y, mine.z}));
+}

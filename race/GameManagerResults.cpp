@@ -1,0 +1,258 @@
+// The race end: the result path, the fail path, knockout eliminations and leaving the race.
+#include <algorithm>
+
+#include "ads/GoogleAdMobController.h"
+#include "analytics/AnalyticsEvents.h"
+#include "engine/Animation.h"
+#include "engine/AudioSource.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "frontend/MainmenuHandler.h"
+#include "frontend/SoundsManager.h"
+#include "race/GameManager.h"
+#include "race/LevelManager.h"
+#include "race/PlayerData.h"
+#include "race/RankPropertiesWinPannel.h"
+#include "tracking/CarPositionManager.h"
+#include "tracking/CarStats.h"
+#include "tracking/FinishPointEffects.h"
+#include "tracking/RankItemGameplay.h"
+#include "vehicle/CarController.h"
+#include "vehicle/RaceCamera.h"
+
+namespace {
+constexpr float kHardStop = 20000.0f;
+constexpr int kRandomLevelMark = 5;
+
+void SetActive(const tw::Handle<tw::GameObject>& object, bool active) {
+    if (tw::GameObject* o = object.get()) o->SetActive(active);
+}
+
+void PlayClick() {
+    if (SoundsManager::instance) SoundsManager::instance->PlayButtonClickSound();
+}
+
+void StopKart(tw::CarController* car) {
+    if (!car) return;
+    car->brakeInput = kHardStop;
+    car->canControl = false;
+}
+
+struct PlacePay {
+    int coins;
+    const char* suffix;
+};
+constexpr PlacePay kPayByPlace[] = {{500, "st"}, {400, "nd"}, {300, "rd"}, {200, "th"}, {100, "th"}};
+}  // namespace
+
+void GameManager::GameWin() {
+    if (gameWinCheck) return;
+    const bool racing = ModeNumber() == 1;
+    if (SoundsManager::instance) {
+        SoundsManager::instance->PlayOneShotClip("RaceFninish_Celebration");
+        if (tw::AudioSource* music = SoundsManager::instance->backgroundMusic.get()) music->SetVolume(0.5f);
+    }
+    tw::RaceCamera* camera = raceCamera.get();
+    if (racing) {
+        // A race begun by the random-level choice pays coins but does not advance the progress.
+        if (tw::PlayerPrefs::GetInt(PrefKeys::RandomLevel) != kRandomLevelMark) {
+            if (PlayerData::LevelsCompleted() < MainmenuHandler::levelSelected)
+                PlayerData::SetLevelsCompleted(MainmenuHandler::levelSelected);
+            notRandom = true;
+            tw::Log::Info(std::to_string(MainmenuHandler::levelSelected));
+        }
+        tw::PlayerPrefs::SetInt(PrefKeys::RandomLevel, 0);
+        gameState = GameState::GameWin;
+        SetActive(uiGameplay, false);
+        if (tw::Text* pos = winPannelPosText.get()) pos->gameObject().SetActive(true);
+        if (MainmenuHandler::levelSelected % 2 != 0) {
+            if (camera) camera->SetViewMode(tw::RaceCamera::ViewMode::Top);
+            Invoke("LockCameraOnWin", 1.0f);
+        } else if (camera) {
+            camera->SetViewMode(tw::RaceCamera::ViewMode::Cinematic);
+        }
+    } else {
+        gameState = GameState::GameWin;
+        SetActive(uiGameplay, false);
+        if (camera) camera->SetViewMode(tw::RaceCamera::ViewMode::Top);
+        Invoke("LockCameraOnWin", 1.0f);
+    }
+    if (LevelManager* level = levelManager.get())
+        if (FinishPointEffects* effects = level->vfxEffects.get()) effects->SetPlayerFinishlineEffects();
+    Invoke("WinPannelActivate", 4.5f);
+    StartCoroutine(SlowMotion());
+    SetWinPannelRankItems();
+    tw::Log::Info(std::to_string(PlayerData::LevelsCompleted()));
+    gameWinCheck = true;
+}
+
+tw::Routine GameManager::SlowMotion() {
+    tw::Time::timeScale = 0.3f;
+    while (tw::Time::timeScale < 1.0f) {
+        tw::Time::timeScale += 0.1f;
+        co_await tw::WaitForSeconds{0.1f};
+    }
+    tw::Time::timeScale = 1.0f;
+}
+
+void GameManager::LockCameraOnWin() {
+    tw::RaceCamera* camera = raceCamera.get();
+    LevelManager* level = levelManager.get();
+    if (camera && level) camera->SetTarget(level->finishPoint.get());
+}
+
+tw::GameObject* GameManager::AddResultsRow() {
+    tw::GameObject* row = winPannelRankingItem.Instantiate(gameObject().scene(), winPannelRankingList.get());
+    tw::Log::Error("CLONE");
+    return row;
+}
+
+void GameManager::SetWinPannelRankItems() {
+    CarPositionManager* ranking = rankingManager.get();
+    if (!ranking) return;
+    const int mode = ModeNumber();
+    for (int i = 0; i < totalVehicles; ++i) {
+        CarStats* stats = ranking->GetVehicleRank(i);
+        if (!stats) continue;
+        if (stats->carName == CarStats::kPlayerName) {
+            SetPositionTextWinPannel(stats->carCurrentPos + 1);
+            if (CheckPointTriggered* kart = (*allCars)[i].get()) StopKart(kart->car());
+            PlayerTime = stats->totalTimeTaken;
+        }
+        tw::GameObject* copy = AddResultsRow();
+        auto* row = copy ? copy->GetComponent<RankPropertiesWinPannel>() : nullptr;
+        if (!row) continue;
+        if (mode == 2) {
+            if (stats->carName == CarStats::kPlayerName)
+                row->SetRankProperties(stats->carCurrentPos, stats->carName, "kart", stats->carCurrentPos);
+        } else {
+            row->SetRankProperties(stats->carCurrentPos, stats->carName, "kart", std::string(), stats->totalTimeTaken);
+        }
+    }
+}
+
+void GameManager::SetPositionTextWinPannel(int pos) {
+    if (pos >= 1 && pos <= 5) {
+        scoreAwarded = kPayByPlace[pos - 1].coins;
+        if (tw::Text* text = winPannelPosText.get()) text->text = std::to_string(pos) + kPayByPlace[pos - 1].suffix;
+    }
+    if (MainmenuHandler::Mode == 2) {
+        for (auto& kart : AIKarts)
+            if (kart && kart->activeSelf()) ++Mode2Result;
+        if (tw::Text* text = posPannelInWin.get()) text->text = std::to_string(Mode2Result == 1 ? 1 : Mode2Result + 1);
+    } else if (tw::Text* text = posPannelInWin.get()) {
+        if (tw::Text* big = winPannelPosText.get()) text->text = big->text;
+    }
+    if (tw::Text* text = scoreLevelText.get()) text->text = std::to_string(scoreAwarded);
+    PlayerData::AddCoins(scoreAwarded);
+}
+
+void GameManager::AddItemWinPannel() {
+    if (vehicleCompletedRace < 0 || vehicleCompletedRace >= static_cast<int>(allCars->size())) return;
+    CheckPointTriggered* kart = (*allCars)[vehicleCompletedRace].get();
+    CarStats* stats = kart ? kart->stats() : nullptr;
+    if (!stats) return;
+    tw::GameObject* copy = AddResultsRow();
+    if (auto* row = copy ? copy->GetComponent<RankPropertiesWinPannel>() : nullptr)
+        row->SetRankProperties(stats->carCurrentPos, stats->carName, "kart", std::string(), stats->totalTimeTaken);
+}
+
+void GameManager::WinPannelActivate() {
+    tw::Time::timeScale = 1.0f;
+    for (auto& entry : *allCars)
+        if (CheckPointTriggered* kart = entry.get()) kart->gameObject().SetActive(false);
+    if (tw::Text* pos = winPannelPosText.get())
+        if (auto* animator = pos->GetComponent<tw::Animator>()) animator->SetBool("isWinPannel", true);
+    SetActive(winPannel, true);
+    resultPanelShown_ = true;
+    AnalyticsEvents::LogEvent("Completed Level" + std::to_string(MainmenuHandler::levelSelected));
+}
+
+void GameManager::DoubleCoinReWardedVideo() {
+    if (!GoogleAdMobController::Instance) return;
+    GoogleAdMobController::Instance->Option = 3;
+    GoogleAdMobController::Instance->ShowRewardedVideoAd();
+}
+
+void GameManager::DoubleCoinsRewarded() {
+    SetActive(doubleCoinButton, false);
+    scoreAwarded *= 2;
+    PlayerData::AddCoins(scoreAwarded);
+    if (tw::Text* text = scoreLevelText.get()) text->text = std::to_string(scoreAwarded);
+    coinsDoubled_ = true;
+}
+
+void GameManager::LevelFailed() {
+    if (SoundsManager::instance) {
+        SoundsManager::instance->PlayButtonClickSound();
+        SoundsManager::instance->StopAllSounds();
+    }
+    GameManager* live = Live();
+    (live ? live : this)->gameState = GameState::GameLose;
+    tw::Time::timeScale = 0.0f;
+    SetActive(failePanel, true);
+    failPanelShown_ = true;
+    if (tw::CarController* car = currentKart.get()) car->brakeInput = kHardStop;
+}
+
+void GameManager::EliminateLastPlayer() {
+    if (allCars->size() <= 1) return;
+    CheckPointTriggered* last = allCars->back().get();
+    CarStats* stats = last ? last->stats() : nullptr;
+    if (!stats) return;
+    if (stats->carName == CarStats::kPlayerName) {
+        Invoke("LevelFailed", 3.0f);
+        StopKart(last->car());
+    } else {
+        const size_t row = allCars->size() - 1;
+        if (row < rankItemGameplay.size())
+            if (RankItemGameplay* item = rankItemGameplay[row].get()) item->SetEliminated();
+        last->gameObject().SetActive(false);
+        allCars->pop_back();
+        totalVehicles = static_cast<int>(allCars->size());
+    }
+    if (std::find(eliminated_.begin(), eliminated_.end(), last->HandleAs<CheckPointTriggered>()) == eliminated_.end())
+        eliminated_.push_back(last->HandleAs<CheckPointTriggered>());
+    if (tw::Text* text = eliminatorText.get()) {
+        text->text = stats->carName + " Eliminated";
+        text->gameObject().SetActive(true);
+    }
+    Invoke("DeactivateEliminatorText", 5.0f);
+}
+
+void GameManager::DeactivateEliminatorText() {
+    if (tw::Text* text = eliminatorText.get()) text->gameObject().SetActive(false);
+}
+
+void GameManager::NextButton() {
+    if (notRandom) levelSelectionScreen = true;
+    tw::SceneManager::LoadScene("MainMenu");
+    SetActive(loadingScreen, true);
+    PlayClick();
+    tw::Log::Info(std::to_string(tw::PlayerPrefs::GetInt(PrefKeys::RandomLevel)));
+}
+
+void GameManager::RestartButton() {
+    tw::Time::timeScale = 1.0f;
+    SetActive(pausePannel, false);
+    tw::AudioListener::SetPause(false);
+    if (ModeNumber() == 2) {
+        SetActive(MulloadingScreen, true);
+    } else {
+        SetActive(loadingScreen, true);
+        PlayClick();
+        tw::SceneManager::LoadScene("GamePlay");
+    }
+    Invoke("LoadSceneOnRestart", 4.0f);
+}
+
+void GameManager::LoadSceneOnRestart() { tw::SceneManager::LoadScene("GamePlay"); }
+
+void GameManager::HomeButton() {
+    tw::Time::timeScale = 1.0f;
+    PlayClick();
+    tw::SceneManager::LoadScene("MainMenu");
+    SetActive(loadingScreen, true);
+}

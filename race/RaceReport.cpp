@@ -1,0 +1,87 @@
+#include "race/RaceReport.h"
+
+#include <algorithm>
+
+#include "frontend/MainmenuHandler.h"
+#include "race/GameManager.h"
+#include "tracking/CarStats.h"
+#include "vehicle/CarController.h"
+
+namespace {
+nlohmann::json g_last;
+
+bool Contains(const KartList& list, const CheckPointTriggered* kart) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& h) { return h.get() == kart; });
+}
+
+// The player wins a single race by finishing; in the battle, by still driving when it ends.
+bool PlayerWon(const GameManager& gm, const CheckPointTriggered* player) {
+    if (!gm.gameWinCheck || gm.failPanelShown()) return false;
+    if (GameManager::ModeNumber() == 1) return true;
+    const tw::CarController* car = player ? player->car() : nullptr;
+    return car && car->enabled();
+}
+}  // namespace
+
+bool RaceReport::RaceOver() {
+    const GameManager* gm = GameManager::Live();
+    return gm && (gm->resultPanelShown() || gm->failPanelShown());
+}
+
+nlohmann::json RaceReport::Build() {
+    const GameManager* gm = GameManager::Live();
+    if (!gm) return g_last;
+
+    nlohmann::json report;
+    const LevelSelectionData* level = gm->level();
+    report["level"] = level ? level->levelNumber : MainmenuHandler::levelSelected;
+    report["country"] = level ? CountryName(level->country) : "";
+    report["matchType"] = level ? MatchTypeName(level->matchType) : "";
+    report["laps"] = gm->levelLaps;
+
+    struct Row {
+        const CheckPointTriggered* kart;
+        const CarStats* stats;
+        bool eliminated;
+    };
+    std::vector<Row> rows;
+    const CheckPointTriggered* player = nullptr;
+    for (const auto& entry : gm->entrants()) {
+        const CheckPointTriggered* kart = entry.get();
+        const CarStats* stats = kart ? kart->stats() : nullptr;
+        if (!stats) continue;
+        if (stats->carName == CarStats::kPlayerName) player = kart;
+        rows.push_back({kart, stats, Contains(gm->eliminated(), kart)});
+    }
+    // Karts still in the race by place; the knocked-out after them, the latest first.
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        if (a.eliminated != b.eliminated) return !a.eliminated;
+        if (!a.eliminated) return a.stats->carCurrentPos < b.stats->carCurrentPos;
+        const auto& out = gm->eliminated();
+        auto at = [&](const Row& r) {
+            return std::find_if(out.begin(), out.end(), [&](const auto& h) { return h.get() == r.kart; });
+        };
+        return at(a) > at(b);
+    });
+
+    nlohmann::json karts = nlohmann::json::array();
+    for (const Row& row : rows) {
+        karts.push_back({{"name", row.stats->carName},
+                         {"place", row.stats->carCurrentPos + 1},
+                         {"laps", row.stats->lapsCovered},
+                         {"checkpoint", row.kart->triggeredCheckPoint},
+                         {"finished", row.stats->statusRaceCompleted},
+                         {"finishTime", row.stats->totalTimeTaken},
+                         {"eliminated", row.eliminated}});
+    }
+    const CarStats* playerStats = player ? player->stats() : nullptr;
+    report["result"] = PlayerWon(*gm, player) ? "win" : "lose";
+    report["place"] = playerStats ? playerStats->carCurrentPos + 1 : 0;
+    // A doubled award has been paid twice over: once at the finish, then the doubled amount.
+    report["coins"] = gm->coinsDoubled() ? gm->scoreAwarded + gm->scoreAwarded / 2 : gm->scoreAwarded;
+    report["karts"] = std::move(karts);
+    g_last = report;
+    return report;
+}
+
+void RaceReport::Reset() { g_last = nlohmann::json(); }

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/ui/Widgets.h"
+
+// One row of the results list on the result panel.
+class RankPropertiesWinPannel : public tw::Component {
+public:
+    tw::Handle<tw::Text> posText, playerName, kartName, bestLap, timeText;
+    int PlayerTime = 0;  // the time this row shows when it is the player's
+
+    // Racing levels. `pos` counts from 0; `best` is not shown. A kart that has not finished is
+    // shown behind the player by a growing random margin.
+    void SetRankProperties(int pos, const std::string& player, const std::string& kart, const std::string& best,
+                           int totalTime);
+    // The battle: the last column is a place (from 0), not a time.
+    void SetRankProperties(int pos, const std::string& player, const std::string& kart, int position);
+
+    // Whole seconds as minutes and seconds, two digits each; whole hours are dropped.
+    static std::string FormatTime(int totalSeconds);
+};

@@ -1,0 +1,15 @@
+#pragma once
+#include "engine/Component.h"
+#include "engine/ui/Widgets.h"
+
+// The speed readout with the player's name and flag.
+class SetCarSpeedText : public tw::Component {
+public:
+    tw::Handle<tw::TextMesh> carSpeed;
+    tw::Handle<tw::TextMesh> Username;
+    tw::Handle<tw::Text> CarSpeed1;
+    tw::Handle<tw::Image> PlayerFlag;
+
+    void OnEnable() override;
+    void Update() override;
+};

@@ -1,0 +1,430 @@
+#include "scenes/GamePlayScene.h"
+
+#include "engine/Animation.h"
+#include "engine/AudioSource.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/SceneManager.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "race/ActivateTextWinPannel.h"
+#include "race/AnimationStopGas.h"
+#include "race/FollowCharacter.h"
+#include "race/GUIManager.h"
+#include "race/GameManager.h"
+#include "race/GameStartAnimation.h"
+#include "race/PlayerData.h"
+#include "race/RaceOptions.h"
+#include "race/RankPropertiesWinPannel.h"
+#include "race/SetCarSpeedText.h"
+#include "scenes/RaceContent.h"
+#include "scenes/TrackTemplate.h"
+#include "scenes/UiFactory.h"
+#include "tracking/CarPositionManager.h"
+#include "tracking/CarStats.h"
+#include "tracking/CheckPointTriggered.h"
+#include "tracking/RankItemGameplay.h"
+#include "vehicle/AIDriver.h"
+#include "vehicle/CarController.h"
+#include "vehicle/Dashboard.h"
+#include "vehicle/PlayerCarInput.h"
+#include "vehicle/RaceCamera.h"
+#include "vehicle/TouchControlButton.h"
+
+namespace {
+using tw::GameObject;
+using tw::Scene;
+using UF = UiFactory;
+
+constexpr int kPlayerKarts = 8;
+const glm::vec4 kWhite{1.0f};
+const glm::vec4 kShade{0.0f, 0.0f, 0.0f, 0.6f};
+const glm::vec4 kDark{0.05f, 0.06f, 0.1f, 0.92f};
+const glm::vec4 kAccent{1.0f, 0.78f, 0.15f, 1.0f};
+const glm::vec2 kTopLeft{0, 0}, kTopRight{1, 0}, kBottomLeft{0, 1}, kBottomRight{1, 1}, kTop{0.5f, 0},
+    kBottom{0.5f, 1}, kCentre{0.5f, 0.5f};
+
+template <class T>
+tw::Handle<T> H(T* component) {
+    return component ? component->template HandleAs<T>() : tw::Handle<T>();
+}
+
+// The karts are held still and switched off until the race controller places them.
+GameObject* BuildKart(Scene& scene, const std::string& name, const KartProperties& props, bool player) {
+    GameObject* kart = scene.CreateObject(name);
+    kart->tag = player ? "Player" : "Cars";
+    kart->SetActive(false);
+    scene.CreateObject("Body", kart);
+
+    auto* car = kart->AddComponent<tw::CarController>();
+    car->topSpeedKmh = props.topSpeedKmh;
+    car->acceleration = props.acceleration;
+    car->grip = props.grip;
+    car->steering = props.steering;
+    car->fuelTankCapacity = props.fuelCapacity;
+    car->fuelTank = props.fuelCapacity;
+    car->fuelConsumptionRate = props.fuelConsumption;
+    car->consumptionGate = [] {
+        GameManager* gm = GameManager::Live();
+        return gm && gm->gameState == GameState::GamePlay;
+    };
+    auto* body = kart->AddComponent<tw::Rigidbody>();
+    body->mass = car->kartMass;
+    body->SetKinematic(player);
+    auto* box = kart->AddComponent<tw::BoxCollider>();
+    box->center = glm::vec3(0.0f, 0.4f, 0.0f);
+    box->size = glm::vec3(1.3f, 0.8f, 2.0f);
+
+    auto* counter = kart->AddComponent<CheckPointTriggered>();
+    counter->thisKart = kart->handle();
+    auto* stats = kart->AddComponent<CarStats>();
+    if (player) {
+        stats->carName = CarStats::kPlayerName;
+    } else {
+        auto* label = scene.CreateObject("NameLabel", kart)->AddComponent<tw::TextMesh>();
+        label->gameObject().transform.localPosition = glm::vec3(0.0f, 1.6f, 0.0f);
+        label->characterSize = 0.3f;
+        stats->nameText = H(label);
+        auto* place = scene.CreateObject("PositionLabel", kart)->AddComponent<tw::TextMesh>();
+        place->gameObject().transform.localPosition = glm::vec3(0.0f, 2.1f, 0.0f);
+        place->characterSize = 0.4f;
+        place->color = kAccent;
+        stats->CarPosition = H(place);
+        stats->FlagPlayer = H(scene.CreateObject("Flag", kart)->AddComponent<tw::Image>());
+    }
+    return kart;
+}
+
+struct Hud {
+    GameObject* canvas = nullptr;
+    tw::Image* playerFlag = nullptr;
+};
+
+void BuildStartLights(Scene& scene, GameObject* canvas, GameManager& gm) {
+    GameObject* holder = &UF::FullPanel(scene, canvas, "StartAnimCanvas", glm::vec4(0.0f))->gameObject();
+    holder->SetActive(false);
+    gm.startAnimCanvas = holder->handle();
+    tw::Image* frame = UF::Picture(scene, holder, "StartLights", "LightFrame", {0.5f, 0.22f}, {0, 0}, {420, 150}, kShade);
+    GameObject* lights = &frame->gameObject();
+    lights->SetActive(false);
+    auto* start = lights->AddComponent<GameStartAnimation>();
+    start->greenLight = "LightGreen";
+    auto* hide = lights->AddComponent<tw::Animation>();
+    hide->clips["LightsHide"] = 1.63f;
+    for (int i = 0; i < 3; ++i) {
+        tw::Image* light = UF::Picture(scene, lights, "Light" + std::to_string(i + 1), "LightRed", kCentre,
+                                       {(i - 1) * 130.0f, 0.0f}, {110, 110});
+        tw::Image* glow = UF::Picture(scene, &light->gameObject(), "Glow", "LightGlow", kCentre, {0, 0}, {150, 150},
+                                      glm::vec4(0.3f, 1.0f, 0.4f, 0.6f));
+        glow->gameObject().SetActive(false);
+        start->lightImages.push_back(H(light));
+        start->greenGlowObj.push_back(glow->gameObject().handle());
+    }
+    gm.lightParentObj = lights->handle();
+}
+
+void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
+    GameObject* ui = &UF::FullPanel(scene, hud.canvas, "GameplayUI", glm::vec4(0.0f))->gameObject();
+    ui->SetActive(false);
+    gm.uiGameplay = ui->handle();
+
+    UF::Label(scene, ui, "LapsCaption", "LAP", kTopLeft, {20, 14}, {150, 26}, 20, kAccent);
+    gm.lapsCountText = H(UF::Label(scene, ui, "LapsCount", "1/1", kTopLeft, {20, 40}, {150, 50}, 40));
+    UF::Label(scene, ui, "PositionCaption", "POS", kTopRight, {-20, 74}, {150, 26}, 20, kAccent);
+    gm.positionText = H(UF::Label(scene, ui, "Position", "1/1", kTopRight, {-20, 100}, {150, 50}, 40));
+
+    UF::ButtonTo(scene, ui, "PauseButton", "II", kTopLeft, {190, 20}, {70, 70}, &gm, "PauseButton");
+    UF::ButtonTo(scene, ui, "CameraButton", "CAM", kTopLeft, {275, 20}, {70, 70}, &gm, "CameraButton", false);
+
+    // The live position list runs down the right edge, below the banner and the position.
+    GameObject* list = &UF::Picture(scene, ui, "RankList", "", kTopRight, {-20, 160}, {250, rows * 40.0f},
+                                    glm::vec4(0.0f))->gameObject();
+    for (int i = 0; i < rows; ++i) {
+        tw::Image* back = UF::Picture(scene, list, "RankRow" + std::to_string(i + 1), "RowBack", kTopLeft,
+                                      {0, i * 40.0f}, {250, 36}, kShade);
+        GameObject* row = &back->gameObject();
+        auto* item = row->AddComponent<RankItemGameplay>();
+        item->posNumber = H(UF::Label(scene, row, "Position", std::to_string(i + 1), {0, 0.5f}, {4, 0}, {36, 34}, 24));
+        item->Flag = H(UF::Picture(scene, row, "Flag", "Flag", {0, 0.5f}, {44, 0}, {40, 26}));
+        item->driverName =
+            H(UF::Label(scene, row, "Name", "", {0, 0.5f}, {92, 0}, {150, 34}, 22, kWhite, tw::TextAlign::Left));
+        tw::Text* health = UF::Label(scene, row, "Health", "", {1, 0.5f}, {-4, 0}, {40, 34}, 18);
+        health->gameObject().SetActive(false);
+        item->kartHealth = H(health);
+        tw::Image* out = UF::Picture(scene, row, "Eliminated", "EliminatedMark", kCentre, {0, 0}, {250, 36},
+                                     glm::vec4(0.9f, 0.1f, 0.1f, 0.5f));
+        out->gameObject().SetActive(false);
+        item->eliminatorImg = out->gameObject().handle();
+        gm.rankItemGameplay.push_back(H(item));
+    }
+
+    struct Control {
+        const char* name;
+        tw::TouchControlButton::Control control;
+        glm::vec2 anchor, position, size;
+    };
+    const Control controls[] = {
+        {"LeftButton", tw::TouchControlButton::Control::Left, kBottomLeft, {40, -40}, {150, 150}},
+        {"RightButton", tw::TouchControlButton::Control::Right, kBottomLeft, {210, -40}, {150, 150}},
+        {"BrakeButton", tw::TouchControlButton::Control::Brake, kBottomRight, {-210, -40}, {150, 150}},
+        {"GasButton", tw::TouchControlButton::Control::Gas, kBottomRight, {-40, -40}, {150, 200}},
+    };
+    for (const Control& c : controls) {
+        GameObject* o = scene.CreateObject(c.name, ui);
+        auto* button = o->AddComponent<tw::TouchControlButton>();
+        button->control = c.control;
+        button->SetAnchor(c.anchor);
+        button->anchoredPosition = c.position;
+        button->sizeDelta = c.size;
+        button->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.35f);
+        if (c.control == tw::TouchControlButton::Control::Gas) {
+            auto* hint = o->AddComponent<tw::Animation>();
+            hint->clips["GasHint"] = 3600.0f;
+            hint->defaultClip = "GasHint";
+            hint->Play();
+            o->AddComponent<AnimationStopGas>();
+        }
+    }
+
+    GameObject* readout = scene.CreateObject("SpeedReadout", ui);
+    auto* speed = readout->AddComponent<SetCarSpeedText>();
+    speed->CarSpeed1 = H(UF::Label(scene, ui, "Speed", "0", kBottom, {0, -52}, {220, 70}, 56));
+    UF::Label(scene, ui, "SpeedUnit", "KM/H", kBottom, {0, -20}, {220, 30}, 20, kAccent);
+    auto* speed3d = scene.CreateObject("Speed3D", readout)->AddComponent<tw::TextMesh>();
+    speed3d->text = "0";
+    speed->carSpeed = H(speed3d);
+    auto* name3d = scene.CreateObject("Username3D", readout)->AddComponent<tw::TextMesh>();
+    name3d->text = "Player";
+    speed->Username = H(name3d);
+    hud.playerFlag = UF::Picture(scene, ui, "PlayerFlag", "Flag", kTopLeft, {20, 96}, {54, 36});
+    speed->PlayerFlag = H(hud.playerFlag);
+
+    tw::Text* eliminator = UF::Label(scene, ui, "EliminatorText", "", {0.5f, 0.3f}, {0, 0}, {700, 60}, 40,
+                                     glm::vec4(1.0f, 0.3f, 0.25f, 1.0f));
+    eliminator->gameObject().SetActive(false);
+    gm.eliminatorText = H(eliminator);
+    tw::Image* wrong = UF::Picture(scene, ui, "WrongWay", "WrongWay", {0.5f, 0.42f}, {0, 0}, {420, 80}, kShade);
+    UF::Label(scene, &wrong->gameObject(), "Caption", "WRONG WAY", kCentre, {0, 0}, {420, 80}, 44,
+              glm::vec4(1.0f, 0.25f, 0.2f, 1.0f));
+    wrong->gameObject().SetActive(false);
+    gm.wrongTurn = wrong->gameObject().handle();
+    tw::Text* added = UF::Label(scene, ui, "TimeAdded", "+TIME", {0.5f, 0.36f}, {0, 0}, {300, 56}, 40,
+                                glm::vec4(0.3f, 1.0f, 0.4f, 1.0f));
+    added->gameObject().SetActive(false);
+    gm.timeAddedText = added->gameObject().handle();
+
+    auto* minimap = scene.CreateObject("MiniMap", ui)->AddComponent<GUIManager>();
+    minimap->MiniMapTexture = "MiniMap";
+    minimap->MiniMapMaterial = "MiniMapMaterial";
+}
+
+void BuildDashboard(Scene& scene, GameObject* canvas, GameManager& gm) {
+    GameObject* holder = &UF::FullPanel(scene, canvas, "Dashboard", glm::vec4(0.0f))->gameObject();
+    auto* dash = holder->AddComponent<tw::Dashboard>();
+    dash->animator = H(holder->AddComponent<tw::Animator>());
+    auto* warning = scene.CreateObject("TimerWarning", holder)->AddComponent<tw::AudioSource>();
+    warning->clip = "TimerWarning";
+    warning->loop = true;
+    dash->warningSound = H(warning);
+    tw::Image* timer = UF::Picture(scene, holder, "Timer", "TimerBack", kTop, {0, 16}, {240, 64}, kShade);
+    timer->gameObject().SetActive(false);
+    dash->timerObject = timer->gameObject().handle();
+    dash->timerText = H(UF::Label(scene, &timer->gameObject(), "TimerText", "00 : 00", kCentre, {0, 0}, {240, 64}, 40));
+    tw::Image* fuel = UF::Picture(scene, holder, "FuelIndicator", "FuelBack", kBottomLeft, {40, -210}, {220, 32},
+                                  kShade);
+    fuel->gameObject().SetActive(false);
+    dash->fuelIndicator = fuel->gameObject().handle();
+    tw::Image* fill = UF::Picture(scene, &fuel->gameObject(), "FuelFill", "FuelFill", {0, 0.5f}, {4, 0}, {212, 24},
+                                  glm::vec4(0.2f, 0.85f, 0.3f, 1.0f));
+    fill->fillMethod = tw::Image::FillMethod::Horizontal;
+    dash->fuelFill = H(fill);
+    auto* fuelWarning = scene.CreateObject("FuelWarning", holder)->AddComponent<tw::AudioSource>();
+    fuelWarning->clip = "FuelWarning";
+    fuelWarning->loop = true;
+    dash->fuelWarningSound = H(fuelWarning);
+    gm.dashboardCanvas = holder->handle();
+}
+
+GameObject* BuildResultRow(Scene& scene, GameObject* parent) {
+    const float index = parent ? static_cast<float>(parent->children().size()) : 0.0f;
+    tw::Image* back = UF::Picture(scene, parent, "RankRow", "RowBack", kTop, {0, index * 44.0f}, {640, 40}, kShade);
+    GameObject* row = &back->gameObject();
+    auto* props = row->AddComponent<RankPropertiesWinPannel>();
+    props->posText = H(UF::Label(scene, row, "Pos", "-", {0, 0.5f}, {10, 0}, {50, 40}, 26));
+    props->playerName = H(UF::Label(scene, row, "Name", "-", {0, 0.5f}, {70, 0}, {230, 40}, 26, kWhite,
+                                    tw::TextAlign::Left));
+    props->kartName = H(UF::Label(scene, row, "Kart", "-", {0, 0.5f}, {300, 0}, {120, 40}, 22));
+    props->bestLap = H(UF::Label(scene, row, "BestLap", "--:--", {0, 0.5f}, {420, 0}, {100, 40}, 22));
+    props->timeText = H(UF::Label(scene, row, "Time", "--:--", {1, 0.5f}, {-10, 0}, {100, 40}, 26, kAccent));
+    return row;
+}
+
+void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
+    tw::Text* bigPos = UF::Label(scene, canvas, "WinPositionText", "", {0.5f, 0.16f}, {0, 0}, {400, 120}, 96, kAccent);
+    bigPos->bold = true;
+    bigPos->gameObject().AddComponent<tw::Animator>();
+    bigPos->gameObject().SetActive(false);
+    gm.winPannelPosText = H(bigPos);
+
+    GameObject* win = &UF::FullPanel(scene, canvas, "WinPanel", kDark)->gameObject();
+    win->SetActive(false);
+    gm.winPannel = win->handle();
+    win->AddComponent<ActivateTextWinPannel>()->posTextWinPanel = bigPos->gameObject().handle();
+    UF::Label(scene, win, "Title", "RACE COMPLETE", kTop, {0, 30}, {600, 60}, 48, kAccent);
+    UF::Label(scene, win, "PositionCaption", "POSITION", {0.2f, 0.2f}, {0, 0}, {200, 30}, 22);
+    gm.posPannelInWin = H(UF::Label(scene, win, "Position", "", {0.2f, 0.2f}, {0, 40}, {200, 60}, 48));
+    UF::Label(scene, win, "CoinsCaption", "COINS", {0.8f, 0.2f}, {0, 0}, {200, 30}, 22);
+    gm.scoreLevelText = H(UF::Label(scene, win, "Coins", "0", {0.8f, 0.2f}, {0, 40}, {200, 60}, 48, kAccent));
+    GameObject* list =
+        &UF::Picture(scene, win, "RankingList", "", {0.5f, 0.3f}, {0, 0}, {640, 280}, glm::vec4(0.0f))->gameObject();
+    gm.winPannelRankingList = list->handle();
+    gm.winPannelRankingItem = ObjectTemplate(BuildResultRow);
+    gm.doubleCoinButton = UF::ButtonTo(scene, win, "DoubleCoinsButton", "2X COINS", {0.5f, 0.78f}, {0, 0}, {260, 64},
+                                       &gm, "DoubleCoinReWardedVideo")
+                              ->gameObject()
+                              .handle();
+    UF::ButtonTo(scene, win, "HomeButton", "HOME", {0.5f, 0.9f}, {-230, 0}, {200, 64}, &gm, "HomeButton");
+    UF::ButtonTo(scene, win, "RestartButton", "RESTART", {0.5f, 0.9f}, {0, 0}, {200, 64}, &gm, "RestartButton");
+    UF::ButtonTo(scene, win, "NextButton", "NEXT", {0.5f, 0.9f}, {230, 0}, {200, 64}, &gm, "NextButton");
+
+    GameObject* fail = &UF::FullPanel(scene, canvas, "FailPanel", kDark)->gameObject();
+    fail->SetActive(false);
+    gm.failePanel = fail->handle();
+    UF::Label(scene, fail, "Title", "LEVEL FAILED", {0.5f, 0.35f}, {0, 0}, {700, 90}, 64,
+              glm::vec4(1.0f, 0.3f, 0.25f, 1.0f));
+    UF::ButtonTo(scene, fail, "HomeButton", "HOME", {0.5f, 0.65f}, {-130, 0}, {220, 70}, &gm, "HomeButton");
+    UF::ButtonTo(scene, fail, "RestartButton", "RESTART", {0.5f, 0.65f}, {130, 0}, {220, 70}, &gm, "RestartButton");
+
+    GameObject* pause = &UF::FullPanel(scene, canvas, "PausePanel", kDark)->gameObject();
+    pause->SetActive(false);
+    gm.pausePannel = pause->handle();
+    UF::Label(scene, pause, "Title", "PAUSED", {0.5f, 0.3f}, {0, 0}, {500, 90}, 64);
+    UF::ButtonTo(scene, pause, "ResumeButton", "RESUME", {0.5f, 0.5f}, {0, 0}, {260, 70}, &gm, "ResumeButton");
+    UF::ButtonTo(scene, pause, "RestartButton", "RESTART", {0.5f, 0.65f}, {-140, 0}, {240, 70}, &gm, "RestartButton");
+    UF::ButtonTo(scene, pause, "HomeButton", "HOME", {0.5f, 0.65f}, {140, 0}, {240, 70}, &gm, "HomeButton");
+
+    GameObject* offline = &UF::Picture(scene, canvas, "ConnectToInternet", "NoticeBack", kCentre, {0, 0}, {620, 260},
+                                       kDark)->gameObject();
+    offline->SetActive(false);
+    gm.connectToInternet = offline->handle();
+    UF::Label(scene, offline, "Message", "Connect to the internet to play", kTop, {0, 40}, {580, 60}, 32);
+    UF::ButtonTo(scene, offline, "RetryButton", "RETRY", kBottom, {0, -30}, {220, 64}, &gm, "netConnection");
+
+    for (const char* name : {"LoadingScreen", "MulLoadingScreen"}) {
+        GameObject* screen = &UF::FullPanel(scene, canvas, name, glm::vec4(0.02f, 0.02f, 0.05f, 1.0f))->gameObject();
+        UF::Label(scene, screen, "Caption", "LOADING...", kCentre, {0, 0}, {500, 80}, 48);
+        screen->SetActive(false);
+        (std::string(name) == "LoadingScreen" ? gm.loadingScreen : gm.MulloadingScreen) = screen->handle();
+    }
+}
+
+void BuildCameras(Scene& scene, GameManager& gm, GameObject* followed) {
+    GameObject* rig = scene.CreateObject("RaceCamera");
+    rig->AddComponent<tw::Camera>();
+    auto* race = rig->AddComponent<tw::RaceCamera>();
+    if (followed) race->SetTarget(followed);
+    gm.raceCamera = H(race);
+    GameObject* pivot = scene.CreateObject("CameraTiltPivot", rig);
+    gm.cameraTiltPivot = pivot->handle();
+
+    // Odd views belong to the near camera, even ones to the far camera, which the race opens with.
+    GameObject* views = scene.CreateObject("CameraViews", pivot);
+    tw::Handle<GameObject>* fields[] = {&gm.Camera1,  &gm.Camera2,  &gm.Camera3,  &gm.Camera4,
+                                        &gm.Camera5,  &gm.Camera6,  &gm.Camera7,  &gm.Camera8,
+                                        &gm.Camera9,  &gm.Camera10, &gm.Camera11, &gm.Camera12,
+                                        &gm.Camera13, &gm.Camera14, &gm.Camera15, &gm.Camera16};
+    for (int i = 1; i <= 16; ++i) {
+        GameObject* o = scene.CreateObject("Camera" + std::to_string(i), views);
+        o->SetActive(i % 2 == 0);
+        *fields[i - 1] = o->handle();
+    }
+
+    GameObject* mapCamera = scene.CreateObject("MiniMapCamera");
+    mapCamera->transform.localPosition = glm::vec3(0.0f, 120.0f, 0.0f);
+    mapCamera->transform.localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
+    auto* camera = mapCamera->AddComponent<tw::Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 60.0f;
+    camera->targetTexture = "MiniMap";
+    camera->depth = -1;
+    if (followed) mapCamera->AddComponent<FollowCharacter>()->MainTarget = followed->handle();
+}
+
+void RegisterMenuPlaceholder() {
+    if (tw::SceneManager::IsRegistered("MainMenu")) return;
+    tw::SceneManager::Register("MainMenu", [](Scene& scene) { scene.CreateObject("MainMenuPlaceholder"); });
+}
+}  // namespace
+
+void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& content) {
+    // The controller comes first, so it has published itself before anything else in the scene wakes.
+    GameManager& gm = *scene.CreateObject("GameManager")->AddComponent<GameManager>();
+    gm.gameState = GameState::Starter;
+    gm.gameData = content->gameData;
+    for (int c = 0; c < kCountryCount; ++c) {
+        const auto country = static_cast<CountryNames>(c);
+        auto load = content->track;
+        gm.allTrackTemplates.push_back({country, TrackTemplate::From([load, country] { return load(country); })});
+    }
+    for (const char* name : {"Ground", "Road", "Kerb", "Verge"}) {
+        RegionMaterialsTextures region;
+        region.materialName = name;
+        region.changeableMaterial = std::make_shared<Material>(Material{name, ""});
+        const std::string suffix = std::string("/") + name;
+        region.india = "INDIA" + suffix;
+        region.thailand = "THAILAND" + suffix;
+        region.brazil = "BRAZIL" + suffix;
+        region.southKorea = "SOUTHKOREA" + suffix;
+        region.uae = "UAE" + suffix;
+        region.us = "US" + suffix;
+        region.thailandOPEN = "THAILANDOPEN" + suffix;
+        gm.changeableRegionalData.push_back(std::move(region));
+    }
+
+    Hud hud;
+    GameObject* canvasObject = scene.CreateObject("Canvas");
+    canvasObject->AddComponent<tw::Canvas>();
+    hud.canvas = canvasObject;
+    const int rows = content->computerKarts + 1;
+    BuildRaceUi(scene, hud, gm, rows);
+    BuildDashboard(scene, canvasObject, gm);
+    BuildStartLights(scene, canvasObject, gm);
+    BuildPanels(scene, canvasObject, gm);
+
+    const std::vector<KartProperties>& karts = content->karts;
+    const KartProperties fallback{};
+    for (int i = 0; i < kPlayerKarts; ++i) {
+        const KartProperties& props = i < static_cast<int>(karts.size()) ? karts[i] : fallback;
+        GameObject* kart = BuildKart(scene, "PlayerKart" + std::to_string(i + 1), props, true);
+        if (RaceOptions::autoplay) kart->AddComponent<tw::AIDriver>()->skill = 1.0f;
+        if (!RaceOptions::idle) kart->AddComponent<tw::PlayerCarInput>();
+        kart->GetComponent<CarStats>()->FlagPlayer = H(hud.playerFlag);
+        gm.playerKarts.push_back(kart->handle());
+    }
+    const int selected =
+        PlayerData::SafeIndex(PlayerData::KartSelected(), kPlayerKarts, PrefKeys::KartSelected);
+    GameObject* playerKart = gm.playerKarts[selected].get();
+    for (int i = 0; i < content->computerKarts; ++i) {
+        const KartProperties& props = karts.empty() ? fallback : karts[i % karts.size()];
+        GameObject* kart = BuildKart(scene, "AIKart" + std::to_string(i + 1), props, false);
+        auto* driver = kart->AddComponent<tw::AIDriver>();
+        driver->chaseTarget = playerKart->handle();
+        gm.AIKarts.push_back(kart->handle());
+    }
+
+    BuildCameras(scene, gm, playerKart);
+    auto* explosion = scene.CreateObject("ExplosionSound")->AddComponent<tw::AudioSource>();
+    explosion->clip = "Explosion";
+    gm.ExplosionSound = H(explosion);
+    gm.rankingManager = H(scene.CreateObject("RankingManager")->AddComponent<CarPositionManager>());
+}
+
+void RegisterGamePlayScene(std::shared_ptr<RaceContent> content) {
+    tw::SceneManager::Register("GamePlay", [content](Scene& scene) { BuildGamePlayScene(scene, content); });
+    RegisterMenuPlaceholder();
+}
+
+void RegisterGamePlayScene() {
+    tw::SceneManager::Register("GamePlay", [](Scene& scene) { BuildGamePlayScene(scene, RaceContent::Shared()); });
+    RegisterMenuPlaceholder();
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/Component.h"
+#include "tracking/CheckPointTriggered.h"
+
+class CarStats;
+
+// Live ranking. Works on the race controller's own race list and reorders it in place, so after
+// any rank query that list is in rank order.
+class CarPositionManager : public tw::Component {
+public:
+    std::shared_ptr<KartList> allCurrentVehicles;
+    std::vector<tw::Handle<tw::GameObject>> positionCheckPoints;  // entry k is checkpoint k + 1
+
+    void SetPositioningManagerData(std::shared_ptr<KartList> kartsUsed,
+                                   const std::vector<tw::Handle<tw::GameObject>>& rankingCheckPoints);
+    // A stable exchange sort: first place first (the battle: most health first).
+    void SortPlayersData();
+    // Sorts, then the record of the kart at that rank index; null past the end of the list.
+    CarStats* GetVehicleRank(int vehicleNum);
+
+    // Positions are worked out after every frame's updates while the race is in play.
+    void LateUpdate() override;
+
+private:
+    void CheckCarRanking();
+};

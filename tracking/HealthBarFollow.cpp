@@ -1,0 +1,27 @@
+#include "tracking/HealthBarFollow.h"
+
+#include "engine/Device.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Widget.h"
+
+namespace {
+const glm::vec2 kOffScreen{-10000.0f, -10000.0f};
+}
+
+void HealthBarFollow::LateUpdate() {
+    auto* widget = GetComponent<tw::Widget>();
+    tw::GameObject* t = target.get();
+    tw::Camera* cam = viewCamera.get();
+    if (!widget) return;
+    widget->anchorMin = widget->anchorMax = glm::vec2(0.0f);
+    const float w = static_cast<float>(tw::Device::screenWidth());
+    const float h = static_cast<float>(tw::Device::screenHeight());
+    if (!t || !cam || !t->activeInHierarchy() || w <= 0.0f || h <= 0.0f) {
+        widget->anchoredPosition = kOffScreen;
+        return;
+    }
+    const glm::vec3 screen = cam->WorldToScreenPoint(t->transform.position() + worldOffset, w, h);
+    tw::Canvas* canvas = widget->canvas();
+    const float scale = canvas && canvas->ScaleFactor() > 0.0f ? canvas->ScaleFactor() : 1.0f;
+    widget->anchoredPosition = screen.z > 0.0f ? glm::vec2(screen.x, screen.y) / scale : kOffScreen;
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include "engine/Component.h"
+
+namespace tw {
+class Camera;
+}
+
+// On a holder widget whose children are a battle kart's health bar: keeps the holder over a point
+// of the 3D scene as seen through the race camera, and off screen while that point is behind the
+// camera. It never shows or hides the bar itself; the race decides that.
+class HealthBarFollow : public tw::Component {
+public:
+    tw::Handle<tw::GameObject> target;
+    tw::Handle<tw::Camera> viewCamera;
+    glm::vec3 worldOffset{0.0f, 1.8f, 0.0f};
+
+    void LateUpdate() override;
+};
