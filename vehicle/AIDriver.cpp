@@ -1,21 +1,275 @@
 #include "vehicle/AIDriver.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "vehicle/CarController.h"
 
 namespace tw {
+namespace {
+constexpr float kStuckSpeed = 1.0f;  // m/s
+constexpr float kStuckSeconds = 1.5f;
+constexpr float kReverseSeconds = 1.0f;
+constexpr float kPlanDecel = 9.0f;          // m/s^2 the driver plans to brake with
+constexpr float kCurvatureHalfSpan = 4.0f;  // m either side when reading a corner's curvature
+constexpr float kSampleStep = 3.0f;         // m between corner samples
+constexpr float kPassOffset = 2.2f;         // m sideways to get by a kart ahead
+constexpr float kOffsetRate = 2.5f;         // m/s the line moves sideways
+constexpr float kRivalRefreshSeconds = 1.0f;
+constexpr float kPi = 3.14159265f;
+
+glm::vec2 Flat(const glm::vec3& v) {
+    return {v.x, v.z};
+}
+}  // namespace
 
 void AIDriver::SetRoute(WaypointRoute* r) {
     route = r ? r->HandleAs<WaypointRoute>() : Handle<WaypointRoute>();
     drivingType = DrivingType::FollowRoute;
+    progress_ = -1.0f;
 }
+
 void AIDriver::SetChaseTarget(GameObject* target) {
     chaseTarget = target ? target->handle() : Handle<GameObject>();
     drivingType = DrivingType::ChaseTarget;
 }
+
 void AIDriver::Awake() {
     if (auto* c = GetComponent<CarController>()) car_ = c->HandleAs<CarController>();
+    if (!(skill >= 0.0f)) skill = Random::Range(0.2f, 0.9f);
+    skill = std::min(skill, 1.0f);
+    skill_ = skill;
+    wobblePhase_ = Random::Range(0.0f, 2.0f * kPi);
 }
-void AIDriver::FixedUpdate() {}
-void AIDriver::OnDisable() {}
+
+void AIDriver::OnDisable() {
+    // Hand the kart back without a foot left on the pedals; a hard stop set by the race stays.
+    CarController* car = car_.get();
+    if (!car) return;
+    car->throttleInput = 0.0f;
+    car->steerInput = 0.0f;
+    if (car->brakeInput == lastBrake_ && car->brakeInput <= 1.0f) car->brakeInput = 0.0f;
+    lastBrake_ = 0.0f;
+}
+
+void AIDriver::RefreshRivals() {
+    rivals_.clear();
+    for (CarController* c : gameObject().scene().FindObjectsOfType<CarController>())
+        if (&c->gameObject() != &gameObject()) rivals_.push_back(c->HandleAs<CarController>());
+}
+
+void AIDriver::FixedUpdate() {
+    CarController* car = car_.get();
+    if (!car) {
+        if ((car = GetComponent<CarController>())) car_ = car->HandleAs<CarController>();
+        if (!car) return;
+    }
+    const float dt = Time::fixedDeltaTime;
+    clock_ += dt;
+    if (!car->canControl || !car->isActiveAndEnabled()) {
+        stuckTime_ = 0.0f;
+        reverseTime_ = 0.0f;
+        return;
+    }
+    rivalRefresh_ -= dt;
+    if (rivalRefresh_ <= 0.0f) {
+        RefreshRivals();
+        rivalRefresh_ = kRivalRefreshSeconds;
+    }
+
+    Command c;
+    if (drivingType == DrivingType::ChaseTarget) {
+        GameObject* target = chaseTarget.get();
+        if (!target) {
+            Apply(*car, Command{0.0f, 0.0f, 0.5f});
+            return;
+        }
+        c = Chase(*car, target->transform.position());
+    } else {
+        WaypointRoute* r = route.get();
+        if (!r || r->Count() < 2) {
+            Apply(*car, Command{0.0f, 0.0f, 0.5f});
+            return;
+        }
+        c = FollowRoute(*car, *r, dt);
+    }
+    Command recovery;
+    if (Recover(*car, c.steer, dt, &recovery)) {
+        c = recovery;
+        if (!recovering() && drivingType == DrivingType::FollowRoute)
+            if (WaypointRoute* r = route.get()) progress_ = r->DistanceAlong(car->transform().position());
+    }
+    Apply(*car, c);
+}
+
+void AIDriver::Apply(CarController& car, const Command& c) {
+    car.throttleInput = c.throttle;
+    car.steerInput = c.steer;
+    // Never undo a hard stop that the race asked for.
+    if (car.brakeInput <= 1.0f) {
+        car.brakeInput = c.brake;
+        lastBrake_ = c.brake;
+    }
+    lastThrottle_ = c.throttle;
+}
+
+float AIDriver::SteerTowards(const CarController& car, const glm::vec3& target) const {
+    const Transform& t = car.transform();
+    const glm::vec3 local = t.InverseTransformDirection(target - t.position());
+    const float dist = std::max(0.5f, std::sqrt(local.x * local.x + local.z * local.z));
+    const float alpha = std::atan2(local.x, local.z);
+    const float v = car.forwardSpeed();
+    // Pure pursuit: the arc through the target point asks for this yaw rate.
+    const float curvature = 2.0f * std::sin(alpha) / dist;
+    const float maxYaw = car.MaxYawRate(v);
+    float steer = maxYaw > 0.2f ? curvature * std::abs(v) / maxYaw : 0.0f;
+    // Slow, or the target behind: turn hard towards it.
+    if (std::abs(v) < 3.0f || std::abs(alpha) > kPi * 0.5f) steer = alpha / 0.5f;
+    return std::clamp(steer, -1.0f, 1.0f);
+}
+
+float AIDriver::SafeSpeed(const CarController& car, const WaypointRoute& r) const {
+    const float v = std::max(0.0f, car.forwardSpeed());
+    const float cornerGrip = 0.78f + 0.22f * skill_;
+    const float horizon = std::max(30.0f, v * v / (2.0f * kPlanDecel) + 20.0f);
+    float allowed = car.topSpeed() * 2.0f;
+    for (float s = 0.0f; s <= horizon; s += kSampleStep) {
+        const float at = progress_ + s;
+        const glm::vec3 d0 = r.DirectionAtDistance(at - kCurvatureHalfSpan);
+        const glm::vec3 d1 = r.DirectionAtDistance(at + kCurvatureHalfSpan);
+        const float turn = std::acos(std::clamp(d0.x * d1.x + d0.z * d1.z, -1.0f, 1.0f));
+        const float curvature = turn / (2.0f * kCurvatureHalfSpan);
+        if (curvature < 1e-3f) continue;
+        // The fastest speed whose cornering force the tyres hold and whose yaw rate the steering
+        // reaches, found by halving.
+        float lo = 2.0f, hi = car.topSpeed();
+        for (int i = 0; i < 12; ++i) {
+            const float mid = 0.5f * (lo + hi);
+            const bool holds = mid * mid * curvature <= car.LateralGripLimit(mid) * cornerGrip &&
+                               mid * curvature <= car.MaxYawRate(mid) * 0.85f;
+            (holds ? lo : hi) = mid;
+        }
+        const float reach = std::max(0.0f, s - 2.0f);
+        allowed = std::min(allowed, std::sqrt(lo * lo + 2.0f * kPlanDecel * reach));
+    }
+    return allowed;
+}
+
+float AIDriver::OvertakeOffset(const CarController& car, float dt) {
+    const Transform& t = car.transform();
+    const float v = car.forwardSpeed();
+    float desired = 0.0f;
+    float nearest = 1e9f;
+    for (const auto& h : rivals_) {
+        const CarController* other = h.get();
+        if (!other || !other->gameObject().activeInHierarchy()) continue;
+        const glm::vec3 local = t.InverseTransformPoint(other->transform().position());
+        const float reach = 4.0f + std::max(0.0f, v) * 0.6f;
+        if (local.z <= 0.5f || local.z > reach || std::abs(local.x) > 2.4f) continue;
+        if (other->forwardSpeed() > v - 0.5f && local.z > 3.0f) continue;  // not catching it
+        if (local.z < nearest) {
+            nearest = local.z;
+            desired = local.x > 0.0f ? -kPassOffset : kPassOffset;
+        }
+    }
+    const float step = kOffsetRate * dt;
+    offset_ += std::clamp(desired - offset_, -step, step);
+    return offset_;
+}
+
+AIDriver::Command AIDriver::FollowRoute(CarController& car, WaypointRoute& r, float dt) {
+    const glm::vec3 pos = car.transform().position();
+    const float v = std::max(0.0f, car.forwardSpeed());
+    progress_ = progress_ < 0.0f ? r.DistanceAlong(pos) : r.DistanceAlongNear(pos, progress_, 15.0f + v);
+
+    // Look further ahead at speed; a less able driver wanders off the line a little.
+    const float lookAhead = 4.5f + 0.5f * v;
+    const float target = progress_ + lookAhead;
+    const glm::vec3 dir = r.DirectionAtDistance(target);
+    const glm::vec3 right(dir.z, 0.0f, -dir.x);
+    const float wander = (1.0f - skill_) * 1.2f * std::sin(clock_ * 0.8f + wobblePhase_);
+    const glm::vec3 aim = r.PointAtDistance(target) + right * (OvertakeOffset(car, dt) + wander);
+
+    Command c;
+    c.steer = SteerTowards(car, aim);
+    const float topFraction = 0.8f + 0.2f * skill_;
+    const float wanted = std::min(car.topSpeed() * topFraction, SafeSpeed(car, r));
+    const float error = wanted - car.forwardSpeed();
+    if (error >= 0.0f) {
+        c.throttle = std::clamp(wanted / car.topSpeed() + error * 0.6f, 0.0f, 1.0f);
+    } else if (error > -1.5f) {
+        c.throttle = std::clamp(wanted / car.topSpeed() + error * 0.6f, 0.0f, 1.0f);
+    } else {
+        c.brake = std::clamp(-error / 4.0f, 0.0f, 1.0f);
+    }
+    return c;
+}
+
+AIDriver::Command AIDriver::Chase(CarController& car, const glm::vec3& target) {
+    Command c;
+    c.steer = SteerTowards(car, target);
+    c.throttle = 1.0f;
+    // A target close and far off the nose: ease off so the kart turns rather than circles.
+    const glm::vec3 local = car.transform().InverseTransformPoint(target);
+    const float dist = std::sqrt(local.x * local.x + local.z * local.z);
+    const float off = std::abs(std::atan2(local.x, local.z));
+    if (dist < 12.0f && off > 0.9f) c.throttle = 0.6f;
+    return c;
+}
+
+bool AIDriver::WallAhead(const CarController& car) const {
+    const Transform& t = car.transform();
+    const glm::vec3 fwd = t.forward();
+    RaycastHit hit;
+    const glm::vec3 origin = t.position();
+    if (!gameObject().scene().physics().Raycast(origin, fwd, 2.2f, &hit, car.rigidbody())) return false;
+    // Only scenery counts: a kart in front is something to pass, not a wall.
+    if (!hit.collider || hit.collider->attachedRigidbody()) return false;
+    const glm::vec2 n = Flat(hit.normal);
+    const glm::vec2 f = glm::normalize(Flat(fwd));
+    return glm::dot(n, f) < -0.6f;
+}
+
+bool AIDriver::Recover(CarController& car, float desiredSteer, float dt, Command* out) {
+    const float vf = car.forwardSpeed();
+    if (reverseTime_ > 0.0f) {
+        reverseTime_ -= dt;
+        reverseElapsed_ += dt;
+        reverseStill_ = std::abs(vf) < 0.3f ? reverseStill_ + dt : 0.0f;
+        // Backed into something as well: stop backing and try forwards again.
+        if (reverseElapsed_ > 0.4f && reverseStill_ > 0.4f) reverseTime_ = 0.0f;
+        if (reverseTime_ <= 0.0f) {
+            reverseTime_ = 0.0f;
+            stuckTime_ = 0.0f;
+            *out = Command{0.0f, desiredSteer, 0.0f};
+            return true;
+        }
+        *out = Command{-1.0f, reverseSteer_, 0.0f};
+        return true;
+    }
+    const bool pushing = lastThrottle_ > 0.3f;
+    stuckTime_ = pushing && std::abs(vf) < kStuckSpeed ? stuckTime_ + dt : 0.0f;
+    const bool nosedIn = pushing && vf < 3.0f && WallAhead(car);
+    if (stuckTime_ <= kStuckSeconds && !(nosedIn && stuckTime_ > 0.25f)) return false;
+
+    // Back off with the wheels turned the other way, which swings the nose towards where the
+    // driver wants to go.
+    ++recoveries_;
+    reverseTime_ = kReverseSeconds;
+    reverseElapsed_ = 0.0f;
+    reverseStill_ = 0.0f;
+    stuckTime_ = 0.0f;
+    const float side = std::abs(desiredSteer) > 0.05f ? (desiredSteer > 0.0f ? 1.0f : -1.0f) : 1.0f;
+    reverseSteer_ = -side;
+    *out = Command{-1.0f, reverseSteer_, 0.0f};
+    return true;
+}
 
 }  // namespace tw

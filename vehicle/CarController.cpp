@@ -20,8 +20,8 @@ constexpr float kBrakeDecel = 14.0f;        // m/s^2 at full brake
 constexpr float kHardBrakeDecel = 32.0f;    // m/s^2 on a hard stop: rest within a second
 constexpr float kReverseTopFraction = 0.35f;
 constexpr float kReverseAccelFraction = 0.6f;
-constexpr float kYawRateMax = 2.0f;      // rad/s at full lock and moderate speed
-constexpr float kYawRampSpeed = 5.0f;    // m/s below which steering fades to nothing
+constexpr float kYawRateMax = 2.0f;    // rad/s at full lock and moderate speed
+constexpr float kYawRampSpeed = 5.0f;  // m/s below which steering fades to nothing
 constexpr float kYawHighSpeedLoss = 0.45f;
 constexpr float kYawResponse = 10.0f;    // 1/s
 constexpr float kYawAccelMax = 20.0f;    // rad/s^2
@@ -31,8 +31,12 @@ constexpr float kRollOutDamping = 0.8f;  // a kart left alone coasts to a stop i
 constexpr float kRollOutAngularDamping = 2.0f;
 const glm::vec3 kKartSize{1.4f, 1.0f, 2.2f};
 
-float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
-float Dot(const b2Vec2& a, const b2Vec2& b) { return a.x * b.x + a.y * b.y; }
+float Finite(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+float Dot(const b2Vec2& a, const b2Vec2& b) {
+    return a.x * b.x + a.y * b.y;
+}
 
 // True while something solid touches the kart head-on (within 60 degrees of straight ahead).
 bool NoseBlocked(const b2Body* body, const b2Vec2& fwd) {
@@ -73,10 +77,18 @@ float CarController::forwardSpeed() const {
     return Dot(b->GetLinearVelocity(), b->GetWorldVector(b2Vec2(0.0f, 1.0f)));
 }
 
-float CarController::engineRPM() const { return rpm_; }
-int CarController::gear() const { return reversing_ ? 0 : gear_; }
-bool CarController::outOfFuel() const { return fuelConsumption && !(fuelTank > 0.0f); }
-float CarController::topSpeed() const { return std::max(1.0f, Finite(topSpeedKmh, 95.0f)) / 3.6f; }
+float CarController::engineRPM() const {
+    return rpm_;
+}
+int CarController::gear() const {
+    return reversing_ ? 0 : gear_;
+}
+bool CarController::outOfFuel() const {
+    return fuelConsumption && !(fuelTank > 0.0f);
+}
+float CarController::topSpeed() const {
+    return std::max(1.0f, Finite(topSpeedKmh, 95.0f)) / 3.6f;
+}
 
 Rigidbody* CarController::rigidbody() const {
     if (Rigidbody* rb = body_.get()) return rb;
@@ -111,7 +123,9 @@ void CarController::ConsumeFuel(float dt) {
         fuelTank = capacity;
 }
 
-void CarController::Awake() { PrepareBody(); }
+void CarController::Awake() {
+    PrepareBody();
+}
 
 void CarController::PrepareBody() {
     Rigidbody* rb = GetComponent<Rigidbody>();
@@ -184,7 +198,8 @@ void CarController::Drive(Rigidbody& rb, float dt) {
     float vl = Dot(vel, right);
 
     const bool control = canControl;
-    const float throttle = control && !outOfFuel() ? std::clamp(Finite(throttleInput, 0.0f), -1.0f, 1.0f) : 0.0f;
+    const float throttle =
+        control && !outOfFuel() ? std::clamp(Finite(throttleInput, 0.0f), -1.0f, 1.0f) : 0.0f;
     const float steer = control ? std::clamp(Finite(steerInput, 0.0f), -1.0f, 1.0f) : 0.0f;
     const float brake = std::max(0.0f, Finite(brakeInput, 0.0f));
     const bool hardStop = brake >= kHardBrakeInput;
@@ -214,7 +229,6 @@ void CarController::Drive(Rigidbody& rb, float dt) {
     }
     const float slow = (resist + brakeDecel) * dt;
     vf = vf > 0.0f ? std::max(0.0f, vf - slow) : std::min(0.0f, vf + slow);
-
 
     // Yaw: steering asks for a yaw rate that grows with speed (none at standstill, less at top
     // speed); reversing turns the other way, as a car does.

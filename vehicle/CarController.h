@@ -11,7 +11,7 @@ class Rigidbody;
 // releases it) and a BoxCollider; both are added when the scene left them out. Drives the body with
 // a top-down tyre model in FixedUpdate. Switched off, it leaves the kart to roll out and stop.
 class CarController : public Component {
-public:
+  public:
     static constexpr int kGearCount = 5;
     static constexpr float kIdleRPM = 900.0f;
     static constexpr float kMaxRPM = 7000.0f;
@@ -26,8 +26,8 @@ public:
     // degrees, with 32 degrees as the average kart.
     float steering = 1.0f;
     float kartMass = 180.0f;
-    float bounce = 0.35f;         // restitution of the kart's body against walls and karts
-    float bodyFriction = 0.05f;   // low, so a kart pressed into a wall slides along it
+    float bounce = 0.35f;        // restitution of the kart's body against walls and karts
+    float bodyFriction = 0.05f;  // low, so a kart pressed into a wall slides along it
 
     // While false, throttle and steering are ignored (brake still acts).
     bool canControl = false;
@@ -65,7 +65,7 @@ public:
     void OnDisable() override;
     void FixedUpdate() override;
 
-private:
+  private:
     void PrepareBody();
     void UpdateGearbox(float speedMs);
     void Drive(Rigidbody& rb, float dt);

@@ -9,9 +9,11 @@
 namespace tw {
 
 // The speed dashboard, on GameManager's dashboardCanvas object. Each frame the fuel fill follows
-// PlayerVehicle::Active(); an empty tank plays the fuel warning when sound is on ("SoundCheck").
+// PlayerVehicle::Active()'s tank over its capacity; while that kart is out of fuel
+// (CarController::outOfFuel) and the stored "SoundCheck" is 1 or more the fuel warning plays.
+// Warning sounds need nothing but their clip: OutOfTimerCheck and the fuel check start and stop them.
 class Dashboard : public Component {
-public:
+  public:
     Dashboard();
 
     Handle<GameObject> timerObject;
@@ -29,7 +31,7 @@ public:
 
     void Update() override;
 
-private:
+  private:
     bool outOfTime_ = false;
 };
 

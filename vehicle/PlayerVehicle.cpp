@@ -10,7 +10,11 @@ Handle<CarController> g_active;
 void PlayerVehicle::SetActive(CarController* car) {
     g_active = car ? car->HandleAs<CarController>() : Handle<CarController>();
 }
-CarController* PlayerVehicle::Active() { return g_active.get(); }
-void PlayerVehicle::Reset() { g_active.reset(); }
+CarController* PlayerVehicle::Active() {
+    return g_active.get();
+}
+void PlayerVehicle::Reset() {
+    g_active.reset();
+}
 
 }  // namespace tw

@@ -1,24 +1,43 @@
 #pragma once
+#include <glm/glm.hpp>
+
 #include "engine/Component.h"
 
 namespace tw {
 
-// On the object that carries the scene's main Camera: places it relative to the target kart.
+// On the object that carries the scene's main Camera: places it relative to the target kart after
+// everything has moved. Chase follows behind and above, Top looks straight down from high up,
+// Cinematic circles the target slowly at a low angle.
 class RaceCamera : public Component {
-public:
+  public:
     enum class ViewMode { Chase, Top, Cinematic };
     ViewMode viewMode = ViewMode::Chase;
     Handle<GameObject> target;
     float height = 1.4f, distance = 4.9f, rotationDamping = 2.0f, heightDamping = 2.0f, minimumFov = 50.0f;
+    // How much the chase view widens with speed: degrees per km/h, up to maximumFovGain.
+    float fovPerKmh = 0.12f;
+    float maximumFovGain = 20.0f;
+    float topHeight = 45.0f;
+    float cinematicRadius = 9.0f;
+    float cinematicHeight = 1.2f;
+    float cinematicDegreesPerSecond = 12.0f;
 
     void SetTarget(GameObject* t);
     void SetViewMode(ViewMode m);
 
     void LateUpdate() override;
 
-private:
+  private:
+    void Chase(const glm::vec3& at, float targetYaw, float dt);
+    void Top(const glm::vec3& at, float targetYaw);
+    void Cinematic(const glm::vec3& at, float dt);
+    void LookAt(const glm::vec3& eye, const glm::vec3& at);
+
     GameObject* lastTarget_ = nullptr;
     bool snap_ = true;
+    float yaw_ = 0.0f;
+    float eyeHeight_ = 0.0f;
+    float orbit_ = 0.0f;
 };
 
 }  // namespace tw

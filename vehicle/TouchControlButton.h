@@ -7,7 +7,7 @@ namespace tw {
 
 // On-screen driving control; pressed while any finger that went down on it still holds it.
 class TouchControlButton : public Widget {
-public:
+  public:
     enum class Control { Left, Right, Gas, Brake };
     Control control = Control::Gas;
 
@@ -22,7 +22,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     std::vector<int> fingers_;
 };
 

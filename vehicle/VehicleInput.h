@@ -6,7 +6,7 @@ namespace tw {
 enum class ControllerType { Keyboard, Mobile };
 
 class VehicleInput {
-public:
+  public:
     static void SetControllerType(ControllerType type);
     static ControllerType controllerType();
     static void Reset();

@@ -1,16 +1,153 @@
 #include "vehicle/WaypointRoute.h"
 
-namespace tw {
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
-int WaypointRoute::Count() const { return static_cast<int>(points.size()); }
+namespace tw {
+namespace {
+glm::vec2 Flat(const glm::vec3& p) {
+    return {p.x, p.z};
+}
+}  // namespace
+
+int WaypointRoute::Count() const {
+    return static_cast<int>(points.size());
+}
+
 glm::vec3 WaypointRoute::Point(int i) const {
-    int n = Count();
+    const int n = Count();
     if (n == 0) return glm::vec3(0.0f);
     return points[static_cast<size_t>(((i % n) + n) % n)];
 }
-int WaypointRoute::NearestIndex(const glm::vec3&) const { return 0; }
-float WaypointRoute::Length() const { return 0.0f; }
-float WaypointRoute::DistanceAlong(const glm::vec3&) const { return 0.0f; }
-glm::vec3 WaypointRoute::PointAtDistance(float) const { return Point(0); }
+
+int WaypointRoute::SegmentCount() const {
+    const int n = Count();
+    if (n < 2) return 0;
+    return loop ? n : n - 1;
+}
+
+std::vector<float> WaypointRoute::Stations() const {
+    const int segments = SegmentCount();
+    std::vector<float> s(static_cast<size_t>(segments) + 1, 0.0f);
+    for (int i = 0; i < segments; ++i)
+        s[static_cast<size_t>(i) + 1] =
+            s[static_cast<size_t>(i)] + glm::distance(Flat(Point(i)), Flat(Point(i + 1)));
+    return s;
+}
+
+int WaypointRoute::NearestIndex(const glm::vec3& p) const {
+    int best = 0;
+    float bestD = std::numeric_limits<float>::max();
+    for (int i = 0; i < Count(); ++i) {
+        const glm::vec2 d = Flat(points[static_cast<size_t>(i)]) - Flat(p);
+        const float dd = glm::dot(d, d);
+        if (dd < bestD) {
+            bestD = dd;
+            best = i;
+        }
+    }
+    return best;
+}
+
+float WaypointRoute::Length() const {
+    const auto s = Stations();
+    return s.back();
+}
+
+float WaypointRoute::Wrap(float d) const {
+    const float length = Length();
+    if (length <= 0.0f || !std::isfinite(d)) return 0.0f;
+    if (!loop) return std::clamp(d, 0.0f, length);
+    d = std::fmod(d, length);
+    return d < 0.0f ? d + length : d;
+}
+
+float WaypointRoute::Project(const glm::vec3& p, const std::vector<float>& stations, int segment,
+                             float* distSq) const {
+    const glm::vec2 a = Flat(Point(segment));
+    const glm::vec2 b = Flat(Point(segment + 1));
+    const glm::vec2 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0.0f ? std::clamp(glm::dot(Flat(p) - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    const glm::vec2 q = a + ab * t;
+    *distSq = glm::dot(Flat(p) - q, Flat(p) - q);
+    const size_t i = static_cast<size_t>(segment);
+    return stations[i] + (stations[i + 1] - stations[i]) * t;
+}
+
+float WaypointRoute::DistanceAlong(const glm::vec3& p) const {
+    const int segments = SegmentCount();
+    if (segments == 0) return 0.0f;
+    const auto stations = Stations();
+    float best = 0.0f;
+    float bestD = std::numeric_limits<float>::max();
+    for (int i = 0; i < segments; ++i) {
+        float dd = 0.0f;
+        const float s = Project(p, stations, i, &dd);
+        if (dd < bestD) {
+            bestD = dd;
+            best = s;
+        }
+    }
+    return best;
+}
+
+float WaypointRoute::DistanceAlongNear(const glm::vec3& p, float hint, float window) const {
+    const int segments = SegmentCount();
+    if (segments == 0) return 0.0f;
+    const auto stations = Stations();
+    const float length = stations.back();
+    if (!std::isfinite(hint) || !std::isfinite(window) || window * 2.0f >= length) return DistanceAlong(p);
+    hint = Wrap(hint);
+    auto gap = [&](float s) {
+        float g = std::abs(s - hint);
+        if (loop) g = std::min(g, length - g);
+        return g;
+    };
+    float best = hint;
+    float bestD = std::numeric_limits<float>::max();
+    for (int i = 0; i < segments; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        // Skip segments wholly outside the window (a segment longer than the window still counts
+        // when the hint lies on it).
+        const bool onIt = hint >= stations[k] && hint <= stations[k + 1];
+        if (!onIt && gap(stations[k]) > window && gap(stations[k + 1]) > window) continue;
+        float dd = 0.0f;
+        const float s = Project(p, stations, i, &dd);
+        if (gap(s) > window) continue;
+        if (dd < bestD) {
+            bestD = dd;
+            best = s;
+        }
+    }
+    return best;
+}
+
+glm::vec3 WaypointRoute::PointAtDistance(float d) const {
+    const int segments = SegmentCount();
+    if (segments == 0) return Point(0);
+    const auto stations = Stations();
+    d = Wrap(d);
+    const auto it = std::upper_bound(stations.begin(), stations.end(), d);
+    const int i = std::clamp(static_cast<int>(it - stations.begin()) - 1, 0, segments - 1);
+    const size_t k = static_cast<size_t>(i);
+    const float span = stations[k + 1] - stations[k];
+    const float t = span > 0.0f ? std::clamp((d - stations[k]) / span, 0.0f, 1.0f) : 0.0f;
+    return glm::mix(Point(i), Point(i + 1), t);
+}
+
+glm::vec3 WaypointRoute::DirectionAtDistance(float d) const {
+    const float length = Length();
+    if (length <= 0.0f) return {0.0f, 0.0f, 1.0f};
+    const float h = std::min(1.0f, length * 0.25f);
+    glm::vec3 a = PointAtDistance(d - h);
+    glm::vec3 b = PointAtDistance(d + h);
+    glm::vec2 dir = Flat(b) - Flat(a);
+    const float len = glm::length(dir);
+    if (len < 1e-6f) return {0.0f, 0.0f, 1.0f};
+    dir /= len;
+    return {dir.x, 0.0f, dir.y};
+}
 
 }  // namespace tw

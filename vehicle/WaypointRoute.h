@@ -7,20 +7,33 @@
 
 namespace tw {
 
-// A route of points in the ground plane (y ignored), closed when loop is set.
+// A route of points in the ground plane (distances ignore y), closed when loop is set.
 class WaypointRoute : public Component {
-public:
+  public:
     std::vector<glm::vec3> points;
     bool loop = true;
 
     int Count() const;
-    glm::vec3 Point(int i) const;  // wraps
+    glm::vec3 Point(int i) const;  // wraps; the origin on an empty route
     int NearestIndex(const glm::vec3& p) const;
     float Length() const;
     // Distance along the route of the point on it nearest to p.
     float DistanceAlong(const glm::vec3& p) const;
+    // The same, but only looking within `window` metres of `hint` along the route, so a driver
+    // keeps its place where the route passes close to itself.
+    float DistanceAlongNear(const glm::vec3& p, float hint, float window) const;
     // Wraps on a loop, clamps otherwise.
     glm::vec3 PointAtDistance(float d) const;
+    // Unit heading of the route at that distance, in the ground plane.
+    glm::vec3 DirectionAtDistance(float d) const;
+    // Distance into [0, Length()) on a loop, clamped on an open route.
+    float Wrap(float d) const;
+
+  private:
+    int SegmentCount() const;
+    // Cumulative distance at the start of each segment, plus the total at the end.
+    std::vector<float> Stations() const;
+    float Project(const glm::vec3& p, const std::vector<float>& stations, int segment, float* distSq) const;
 };
 
 }  // namespace tw

@@ -9,7 +9,7 @@ namespace tw::testing {
 namespace {
 
 class CarControllerTest : public VehicleWorld {
-protected:
+  protected:
     CarController* car = nullptr;
     void BuildFlat(float yaw = 0.0f) {
         Build([&](Scene& s) { car = AddKart(s, {0, 0, 0}, yaw); });
@@ -113,7 +113,7 @@ TEST_F(CarControllerTest, OutOfFuelGivesNoDrive) {
 // The drain rule, one physics step per frame so each row is exactly one step.
 struct DrainCase {
     const char* name;
-    float speedMs;   // the kart's speed when the step runs
+    float speedMs;  // the kart's speed when the step runs
     bool consumption;
     bool gateOpen;
     float tank;
@@ -144,7 +144,8 @@ TEST_P(FuelDrainTest, OneStep) {
     }
 
     float expected = c.tank;
-    if (c.expectDrain) expected = std::clamp(c.tank - rpm / 10000.0f * c.rate * Time::fixedDeltaTime, 0.0f, c.capacity);
+    if (c.expectDrain)
+        expected = std::clamp(c.tank - rpm / 10000.0f * c.rate * Time::fixedDeltaTime, 0.0f, c.capacity);
     EXPECT_NEAR(car->fuelTank, expected, 1e-5f);
 }
 

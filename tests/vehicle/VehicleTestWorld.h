@@ -23,7 +23,7 @@ namespace tw::testing {
 
 // A fresh engine per test and a one-scene world built by the test's own builder.
 class VehicleWorld : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetAll(); }
     void TearDown() override { ResetAll(); }
 

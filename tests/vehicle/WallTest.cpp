@@ -7,7 +7,7 @@ namespace {
 
 // A straight two-sided wall along x at z = 20 in front of a kart at the origin.
 class WallTest : public VehicleWorld {
-protected:
+  protected:
     static constexpr float kWallZ = 20.0f;
     CarController* car = nullptr;
 
@@ -57,7 +57,8 @@ TEST_F(WallTest, HeadOnHitBouncesAndAPinnedKartTurnsOffOrReversesAway) {
 
     // Throttle with steering swings the nose along the wall and drives off.
     car->steerInput = 1.0f;
-    EXPECT_TRUE(RunUntil(4.0f, [&] { return car->speed() > 20.0f && car->transform().yawDegrees() > 45.0f; }));
+    EXPECT_TRUE(
+        RunUntil(4.0f, [&] { return car->speed() > 20.0f && car->transform().yawDegrees() > 45.0f; }));
 
     // Reversing works from the same spot.
     BuildWall(0.0f);

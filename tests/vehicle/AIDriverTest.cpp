@@ -1,0 +1,141 @@
+#include "vehicle/AIDriver.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/vehicle/VehicleTestWorld.h"
+#include "vehicle/WaypointRoute.h"
+
+namespace tw::testing {
+namespace {
+
+// A 12 m wide stadium oval: straights of 80 m, bends of 18 m radius on the centre line.
+class OvalTrack : public VehicleWorld {
+  protected:
+    static constexpr float kHalfStraight = 40.0f;
+    static constexpr float kRadius = 18.0f;
+    static constexpr float kHalfWidth = 6.0f;
+
+    WaypointRoute* route = nullptr;
+    std::vector<CarController*> karts;
+    std::vector<AIDriver*> drivers;
+
+    struct KartSpec {
+        glm::vec3 position;
+        float yaw;
+        float skill;
+    };
+
+    void BuildOval(const std::vector<KartSpec>& specs) {
+        Build([&](Scene& s) {
+            AddWall(s, Oval(kHalfStraight, kRadius, -kHalfWidth), WallCollider::Side::KeepOutside);
+            AddWall(s, Oval(kHalfStraight, kRadius, kHalfWidth), WallCollider::Side::KeepInside);
+            GameObject* r = s.CreateObject("Route");
+            route = r->AddComponent<WaypointRoute>();
+            for (glm::vec2 p : Oval(kHalfStraight, kRadius, 0.0f, 6))
+                route->points.emplace_back(p.x, 0.0f, p.y);
+            int i = 0;
+            for (const KartSpec& k : specs) {
+                CarController* car = AddKart(s, k.position, k.yaw, "Kart" + std::to_string(i++));
+                auto* ai = car->gameObject().AddComponent<AIDriver>();
+                ai->skill = k.skill;
+                ai->SetRoute(route);
+                karts.push_back(car);
+                drivers.push_back(ai);
+            }
+        });
+    }
+
+    // Laps by watching each driver's route distance wrap round, for up to `seconds`.
+    std::vector<int> RunLaps(float seconds, int lapsWanted, std::vector<float>* finishTimes = nullptr) {
+        std::vector<int> laps(karts.size(), 0);
+        std::vector<float> last(karts.size(), -1.0f);
+        if (finishTimes) finishTimes->assign(karts.size(), -1.0f);
+        const float length = route->Length();
+        const int frames = static_cast<int>(seconds * 60.0f);
+        for (int f = 0; f < frames; ++f) {
+            Engine::Frame(1.0f / 60.0f);
+            bool all = true;
+            for (size_t i = 0; i < karts.size(); ++i) {
+                const float d = route->DistanceAlong(karts[i]->transform().position());
+                if (last[i] >= 0.0f && last[i] - d > length * 0.5f && ++laps[i] == lapsWanted && finishTimes)
+                    (*finishTimes)[i] = static_cast<float>(f) / 60.0f;
+                last[i] = d;
+                all = all && laps[i] >= lapsWanted;
+            }
+            if (all) break;
+        }
+        return laps;
+    }
+};
+
+TEST_F(OvalTrack, DriversOfEverySkillLapCleanlyAndTheBestIsFastest) {
+    BuildOval({{{-20.0f, 0.0f, kRadius}, 90.0f, 1.0f}, {{-20.0f, 0.0f, -kRadius}, -90.0f, 0.0f}});
+    std::vector<float> times;
+    const auto laps = RunLaps(150.0f, 3, &times);
+    for (size_t i = 0; i < karts.size(); ++i) {
+        EXPECT_GE(laps[i], 3) << "kart " << i;
+        EXPECT_EQ(drivers[i]->recoveries(), 0) << "kart " << i << " got stuck";
+    }
+    EXPECT_LT(times[0], times[1]) << "skill 1 beats skill 0";
+}
+
+TEST_F(OvalTrack, KartsInTrafficStillCompleteTheirLaps) {
+    std::vector<KartSpec> grid;
+    for (int i = 0; i < 6; ++i)
+        grid.push_back({{-10.0f - 4.0f * static_cast<float>(i), 0.0f, kRadius + (i % 2 ? 2.5f : -2.5f)},
+                        90.0f,
+                        i == 5 ? 1.0f : -1.0f});
+    BuildOval(grid);
+    std::vector<float> times;
+    const auto laps = RunLaps(200.0f, 3, &times);
+    for (size_t i = 0; i < karts.size(); ++i) EXPECT_GE(laps[i], 3) << "kart " << i;
+}
+
+TEST_F(OvalTrack, DriverPlacedFacingTheWallBacksOutAndRejoins) {
+    // On the top straight, nose a metre off the outer wall.
+    BuildOval({{{0.0f, 0.0f, kRadius + kHalfWidth - 2.2f}, 0.0f, 1.0f}});
+    const auto laps = RunLaps(90.0f, 1);
+    EXPECT_GE(drivers[0]->recoveries(), 1);
+    EXPECT_GE(laps[0], 1);
+}
+
+TEST_F(OvalTrack, NothingMovesUntilControlIsGiven) {
+    BuildOval({{{-20.0f, 0.0f, kRadius}, 90.0f, 1.0f}});
+    karts[0]->canControl = false;
+    Run(2.0f);
+    EXPECT_LT(karts[0]->speed(), 0.01f);
+    karts[0]->canControl = true;
+    Run(2.0f);
+    EXPECT_GT(karts[0]->speed(), 20.0f);
+}
+
+TEST_F(VehicleWorld, ChaseTargetReachesAStaticTarget) {
+    CarController* car = nullptr;
+    GameObject* target = nullptr;
+    Build([&](Scene& s) {
+        // The target is behind the kart and off to one side.
+        target = s.CreateObject("Target");
+        target->transform.SetPosition({25.0f, 0.0f, -30.0f});
+        car = AddKart(s, {0, 0, 0}, 0.0f);
+        car->gameObject().AddComponent<AIDriver>()->SetChaseTarget(target);
+    });
+    EXPECT_TRUE(RunUntil(30.0f, [&] {
+        return glm::distance(car->transform().position(), target->transform.position()) < 2.5f;
+    }));
+}
+
+TEST_F(VehicleWorld, SkillIsDrawnWhenTheDriverWakes) {
+    AIDriver* a = nullptr;
+    AIDriver* b = nullptr;
+    Build([&](Scene& s) {
+        a = AddKart(s, {0, 0, 0}, 0.0f)->gameObject().AddComponent<AIDriver>();
+        b = AddKart(s, {5, 0, 0}, 0.0f)->gameObject().AddComponent<AIDriver>();
+        b->skill = 0.7f;
+    });
+    EXPECT_GE(a->skill, 0.0f);
+    EXPECT_LE(a->skill, 1.0f);
+    EXPECT_FLOAT_EQ(b->skill, 0.7f);
+}
+
+}  // namespace
+}  // namespace tw::testing

@@ -1,0 +1,96 @@
+#include "vehicle/RaceCamera.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "tests/vehicle/VehicleTestWorld.h"
+
+namespace tw::testing {
+namespace {
+
+class RaceCameraTest : public VehicleWorld {
+  protected:
+    RaceCamera* rig = nullptr;
+    Camera* cam = nullptr;
+    CarController* car = nullptr;
+    GameObject* other = nullptr;
+
+    void BuildRig() {
+        Build([&](Scene& s) {
+            car = AddKart(s, {0, 0, 0}, 90.0f);
+            other = s.CreateObject("FinishPoint");
+            other->transform.SetPosition({50.0f, 0.0f, 50.0f});
+            GameObject* c = s.CreateObject("Main Camera");
+            cam = c->AddComponent<Camera>();
+            rig = c->AddComponent<RaceCamera>();
+            rig->SetTarget(&car->gameObject());
+        });
+    }
+    glm::vec3 Eye() const { return rig->transform().position(); }
+    // Where the camera looks, as a unit vector.
+    glm::vec3 Look() const { return rig->transform().forward(); }
+    static glm::vec3 Dir(glm::vec3 from, glm::vec3 to) { return glm::normalize(to - from); }
+};
+
+TEST_F(RaceCameraTest, ChaseSitsBehindAndAboveLookingAtTheKartAndSnapsOnTargetChange) {
+    BuildRig();
+    Run(1.0f / 60.0f);
+    // The kart faces +x: the camera is distance behind it (towards -x) at its height.
+    EXPECT_NEAR(Eye().x, -rig->distance, 1e-3f);
+    EXPECT_NEAR(Eye().y, rig->height, 1e-3f);
+    EXPECT_NEAR(Eye().z, 0.0f, 1e-3f);
+    EXPECT_GT(glm::dot(Look(), Dir(Eye(), car->transform().position())), 0.999f);
+
+    // The kart turns: the camera swings round after it, not at once.
+    car->transform().SetYawDegrees(180.0f);
+    Run(1.0f / 60.0f);
+    EXPECT_GT(Eye().z, 0.0f);
+    EXPECT_LT(Eye().z, 1.0f);
+    EXPECT_NEAR(glm::distance(Eye(), glm::vec3(0.0f, rig->height, 0.0f)), rig->distance, 1e-3f);
+    Run(4.0f);
+    EXPECT_NEAR(Eye().z, rig->distance, 0.05f);
+
+    // A new target: no swing across the map, the camera is behind it on the next frame.
+    other->transform.SetYawDegrees(0.0f);
+    rig->SetTarget(other);
+    Run(1.0f / 60.0f);
+    EXPECT_NEAR(glm::distance(Eye(), glm::vec3(50.0f, rig->height, 50.0f - rig->distance)), 0.0f, 1e-3f);
+}
+
+TEST_F(RaceCameraTest, FieldOfViewWidensWithSpeedFromTheMinimum) {
+    BuildRig();
+    Run(0.5f);
+    EXPECT_NEAR(cam->fieldOfView, rig->minimumFov, 0.01f);
+    car->throttleInput = 1.0f;
+    Run(8.0f);
+    EXPECT_GT(cam->fieldOfView, rig->minimumFov + 5.0f);
+    EXPECT_LE(cam->fieldOfView, rig->minimumFov + rig->maximumFovGain + 1e-3f);
+
+    // The near view's settings as the race sets them.
+    rig->minimumFov = 70.0f;
+    Run(4.0f);
+    EXPECT_GT(cam->fieldOfView, 70.0f);
+}
+
+TEST_F(RaceCameraTest, TopLooksStraightDownAndCinematicCirclesLow) {
+    BuildRig();
+    rig->SetViewMode(RaceCamera::ViewMode::Top);
+    Run(1.0f / 60.0f);
+    EXPECT_NEAR(Eye().x, 0.0f, 1e-3f);
+    EXPECT_GT(Eye().y, 20.0f);
+    EXPECT_LT(Look().y, -0.999f);
+
+    rig->SetViewMode(RaceCamera::ViewMode::Cinematic);
+    Run(1.0f / 60.0f);
+    const glm::vec3 first = Eye();
+    Run(2.0f);
+    const glm::vec3 later = Eye();
+    const glm::vec3 kart = car->transform().position();
+    EXPECT_LT(later.y, 3.0f);
+    EXPECT_NEAR(glm::length(glm::vec2(later.x - kart.x, later.z - kart.z)), rig->cinematicRadius, 1e-2f);
+    EXPECT_GT(glm::distance(first, later), 1.0f) << "it moves round";
+    EXPECT_GT(glm::dot(Look(), Dir(later, kart)), 0.99f);
+}
+
+}  // namespace
+}  // namespace tw::testing

@@ -1,0 +1,78 @@
+#include "vehicle/WaypointRoute.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/vehicle/VehicleTestWorld.h"
+
+namespace tw::testing {
+namespace {
+
+class WaypointRouteTest : public VehicleWorld {
+  protected:
+    WaypointRoute* route = nullptr;
+    void BuildRoute(std::vector<glm::vec3> pts, bool loop = true) {
+        Build([&](Scene& s) {
+            route = s.CreateObject("Route")->AddComponent<WaypointRoute>();
+            route->points = pts;
+            route->loop = loop;
+        });
+    }
+};
+
+// A 10 x 20 rectangle, driven (0,0) -> (10,0) -> (10,20) -> (0,20) -> back; its y is ignored.
+const std::vector<glm::vec3> kBox = {{0, 0, 0}, {10, 5, 0}, {10, 0, 20}, {0, 0, 20}};
+
+TEST_F(WaypointRouteTest, MeasuresAndWrapsAClosedRoute) {
+    BuildRoute(kBox);
+    EXPECT_EQ(route->Count(), 4);
+    EXPECT_FLOAT_EQ(route->Length(), 60.0f);
+    EXPECT_EQ(route->Point(5), kBox[1]);
+    EXPECT_EQ(route->Point(-1), kBox[3]);
+
+    struct Case {
+        float distance;
+        glm::vec2 point;  // x, z
+    };
+    for (const Case& c : {Case{0.0f, {0, 0}}, Case{15.0f, {10, 5}}, Case{35.0f, {5, 20}}, Case{65.0f, {5, 0}},
+                          Case{-5.0f, {0, 5}}}) {
+        const glm::vec3 p = route->PointAtDistance(c.distance);
+        EXPECT_NEAR(p.x, c.point.x, 1e-4f) << c.distance;
+        EXPECT_NEAR(p.z, c.point.y, 1e-4f) << c.distance;
+    }
+    EXPECT_NEAR(route->DistanceAlong({11.0f, 9.0f, 12.0f}), 22.0f, 1e-4f);
+    EXPECT_NEAR(route->DistanceAlong({-3.0f, 0.0f, 10.0f}), 50.0f, 1e-4f);
+    EXPECT_EQ(route->NearestIndex({9.0f, 0.0f, 19.0f}), 2);
+    const glm::vec3 heading = route->DirectionAtDistance(15.0f);
+    EXPECT_NEAR(heading.z, 1.0f, 1e-4f);
+}
+
+TEST_F(WaypointRouteTest, OpenRouteClampsAtItsEnds) {
+    BuildRoute(kBox, false);
+    EXPECT_FLOAT_EQ(route->Length(), 40.0f);
+    EXPECT_NEAR(route->PointAtDistance(100.0f).x, 0.0f, 1e-4f);
+    EXPECT_NEAR(route->PointAtDistance(100.0f).z, 20.0f, 1e-4f);
+    EXPECT_NEAR(route->PointAtDistance(-3.0f).x, 0.0f, 1e-4f);
+    EXPECT_NEAR(route->DistanceAlong({-3.0f, 0.0f, 10.0f}), 0.0f, 1e-4f);
+}
+
+TEST_F(WaypointRouteTest, NearbySearchKeepsItsPlaceWhereTheRouteDoublesBack) {
+    // A hairpin: out along z = 0, back along z = 3.
+    BuildRoute({{0, 0, 0}, {50, 0, 0}, {50, 0, 3}, {0, 0, 3}});
+    const glm::vec3 between(20.0f, 0.0f, 1.4f);  // nearer the outward leg, but driving the return leg
+    EXPECT_NEAR(route->DistanceAlong(between), 20.0f, 1e-3f);
+    EXPECT_NEAR(route->DistanceAlongNear(between, 82.0f, 10.0f), 83.0f, 1e-3f);
+}
+
+TEST_F(WaypointRouteTest, EmptyAndSinglePointRoutesAreHarmless) {
+    BuildRoute({});
+    EXPECT_EQ(route->Length(), 0.0f);
+    EXPECT_EQ(route->PointAtDistance(10.0f), glm::vec3(0.0f));
+    EXPECT_EQ(route->DistanceAlong({1, 2, 3}), 0.0f);
+    EXPECT_EQ(route->NearestIndex({1, 2, 3}), 0);
+    route->points = {{4, 0, 4}};
+    EXPECT_EQ(route->PointAtDistance(7.0f), glm::vec3(4, 0, 4));
+    EXPECT_EQ(route->Point(3), glm::vec3(4, 0, 4));
+}
+
+}  // namespace
+}  // namespace tw::testing
