@@ -21,7 +21,12 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "frontend/MainmenuHandler.h"
 #include "race/ContentLoader.h"
+#include "race/RaceOptions.h"
+#include "race/RaceReport.h"
+#include "scenes/GamePlayScene.h"
+#include "scenes/RaceContent.h"
 
 namespace fs = std::filesystem;
 
@@ -44,15 +49,27 @@ void RegisterFallbackScenes() {
         tw::SceneManager::Register("Splash", [](tw::Scene& s) { s.CreateObject("Splash"); });
 }
 
+// A race that never ends (a stuck kart, a frozen clock) must not hang an automated run.
+constexpr double kRaceRealTimeLimit = 3600.0;
+
 struct StopRule {
     std::optional<double> seconds;
     std::optional<long> frames;
+    bool untilRaceOver = false;
     bool Reached(long frames_run) const {
         if (frames && frames_run >= *frames) return true;
         if (seconds && tw::Time::time + 1e-9 >= *seconds) return true;
+        if (untilRaceOver && (RaceReport::RaceOver() || tw::Time::unscaledTime >= kRaceRealTimeLimit)) return true;
         return false;
     }
 };
+
+bool WriteReport(const std::string& path) {
+    std::ofstream out(path, std::ios::trunc);
+    if (!out) return false;
+    out << RaceReport::Build().dump(2) << "\n";
+    return static_cast<bool>(out);
+}
 
 int RunHeadless(const AppOptions& o, const StopRule& stop) {
     tw::HeadlessRunner runner;
@@ -108,11 +125,51 @@ int RunGame(const AppOptions& o) {
 
     // Headless runs keep the real clips (their lengths matter) but never open a device.
     tw::AudioBackend::Install(std::make_unique<tw::MixerAudioBackend>(!o.headless));
+    RaceOptions::contentDir = contentDir;
+    RaceOptions::autoplay = o.autoplay;
+    RaceOptions::idle = o.idle;
+    RegisterGamePlayScene();
     RegisterFallbackScenes();
-    tw::SceneManager::LoadSceneNow("Splash");
 
     StopRule stop{o.seconds, o.frames};
-    const int status = RunHeadless(o, stop);
+    if (o.level) {
+        // Straight into a race, with the values the menu would have left behind.
+        const auto levels = ContentLoader::LoadLevels(contentDir);
+        const int count = static_cast<int>(levels.levelSelectionData.size());
+        const bool battle = o.mode == "battle";
+        if (*o.level < 1 || *o.level > count) {
+            std::fprintf(stderr, "tarnwheel: --level %d is not a level (1 to %d)\n", *o.level, count);
+            tw::PlayerPrefs::Close();
+            return 2;
+        }
+        const CountryNames country = levels.levelSelectionData[static_cast<size_t>(*o.level - 1)].country;
+        if (battle && !IsBattleCountry(country)) {
+            std::fprintf(stderr, "tarnwheel: --mode battle needs an arena level (%d to %d)\n", count - 2, count);
+            tw::PlayerPrefs::Close();
+            return 2;
+        }
+        MainmenuHandler::levelSelected = *o.level;
+        MainmenuHandler::Mode = battle ? 2 : 1;
+        MainmenuHandler::Publish(battle ? 2 : 1);
+        tw::SceneManager::LoadSceneNow("GamePlay");
+        stop.untilRaceOver = true;
+    } else {
+        tw::SceneManager::LoadSceneNow("Splash");
+    }
+
+    int status = RunHeadless(o, stop);
+    if (o.level && !RaceReport::RaceOver()) {
+        if (!o.seconds && !o.frames) {
+            tw::Log::Error("The race did not end within " + std::to_string(static_cast<int>(kRaceRealTimeLimit)) + " s");
+            status = 1;
+        }
+    }
+    if (!o.report.empty() && o.level) {
+        if (!WriteReport(o.report)) {
+            std::fprintf(stderr, "tarnwheel: cannot write the report to %s\n", o.report.c_str());
+            status = 1;
+        }
+    }
     tw::Engine::Reset();
     tw::PlayerPrefs::Save();
     tw::PlayerPrefs::Close();
