@@ -27,13 +27,18 @@ int WaypointRoute::SegmentCount() const {
     return loop ? n : n - 1;
 }
 
-std::vector<float> WaypointRoute::Stations() const {
+const std::vector<float>& WaypointRoute::Stations() const {
+    // Drivers ask many times a frame; the points are scene data that rarely change.
+    if (stationsValid_ && cachedLoop_ == loop && cachedPoints_ == points) return stations_;
     const int segments = SegmentCount();
-    std::vector<float> s(static_cast<size_t>(segments) + 1, 0.0f);
+    stations_.assign(static_cast<size_t>(segments) + 1, 0.0f);
     for (int i = 0; i < segments; ++i)
-        s[static_cast<size_t>(i) + 1] =
-            s[static_cast<size_t>(i)] + glm::distance(Flat(Point(i)), Flat(Point(i + 1)));
-    return s;
+        stations_[static_cast<size_t>(i) + 1] =
+            stations_[static_cast<size_t>(i)] + glm::distance(Flat(Point(i)), Flat(Point(i + 1)));
+    cachedPoints_ = points;
+    cachedLoop_ = loop;
+    stationsValid_ = true;
+    return stations_;
 }
 
 int WaypointRoute::NearestIndex(const glm::vec3& p) const {
@@ -51,8 +56,7 @@ int WaypointRoute::NearestIndex(const glm::vec3& p) const {
 }
 
 float WaypointRoute::Length() const {
-    const auto s = Stations();
-    return s.back();
+    return Stations().back();
 }
 
 float WaypointRoute::Wrap(float d) const {
@@ -79,7 +83,7 @@ float WaypointRoute::Project(const glm::vec3& p, const std::vector<float>& stati
 float WaypointRoute::DistanceAlong(const glm::vec3& p) const {
     const int segments = SegmentCount();
     if (segments == 0) return 0.0f;
-    const auto stations = Stations();
+    const auto& stations = Stations();
     float best = 0.0f;
     float bestD = std::numeric_limits<float>::max();
     for (int i = 0; i < segments; ++i) {
@@ -96,7 +100,7 @@ float WaypointRoute::DistanceAlong(const glm::vec3& p) const {
 float WaypointRoute::DistanceAlongNear(const glm::vec3& p, float hint, float window) const {
     const int segments = SegmentCount();
     if (segments == 0) return 0.0f;
-    const auto stations = Stations();
+    const auto& stations = Stations();
     const float length = stations.back();
     if (!std::isfinite(hint) || !std::isfinite(window) || window * 2.0f >= length) return DistanceAlong(p);
     hint = Wrap(hint);
@@ -127,7 +131,7 @@ float WaypointRoute::DistanceAlongNear(const glm::vec3& p, float hint, float win
 glm::vec3 WaypointRoute::PointAtDistance(float d) const {
     const int segments = SegmentCount();
     if (segments == 0) return Point(0);
-    const auto stations = Stations();
+    const auto& stations = Stations();
     d = Wrap(d);
     const auto it = std::upper_bound(stations.begin(), stations.end(), d);
     const int i = std::clamp(static_cast<int>(it - stations.begin()) - 1, 0, segments - 1);

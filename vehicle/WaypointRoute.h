@@ -32,8 +32,13 @@ class WaypointRoute : public Component {
   private:
     int SegmentCount() const;
     // Cumulative distance at the start of each segment, plus the total at the end.
-    std::vector<float> Stations() const;
+    const std::vector<float>& Stations() const;
     float Project(const glm::vec3& p, const std::vector<float>& stations, int segment, float* distSq) const;
+
+    mutable std::vector<float> stations_;
+    mutable std::vector<glm::vec3> cachedPoints_;
+    mutable bool cachedLoop_ = true;
+    mutable bool stationsValid_ = false;
 };
 
 }  // namespace tw
