@@ -1,0 +1,33 @@
+#include "modes/Countdown.h"
+
+#include <cmath>
+#include <cstdio>
+
+int Countdown::RoundHalfToEven(float value) {
+    const float below = std::floor(value);
+    const float fraction = value - below;
+    int whole = static_cast<int>(below);
+    if (fraction > 0.5f || (fraction == 0.5f && whole % 2 != 0)) ++whole;
+    return whole;
+}
+
+std::string Countdown::Text(float secondsLeft) {
+    const float minutes = std::floor(secondsLeft / 60.0f);
+    const int seconds = RoundHalfToEven(std::fmod(secondsLeft, 60.0f));
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%02d : %02d", static_cast<int>(minutes), seconds);
+    return buffer;
+}
+
+bool Countdown::Tick(float& secondsLeft, float& shownWhole, float step, std::string& text) {
+    // The text is worked out before the step, so the display shows the second just being left.
+    const std::string before = Text(secondsLeft);
+    secondsLeft -= step;
+    // Truncation toward zero keeps 0 for the last second and for the frame that drops below 0,
+    // so 00 : 00 never shows.
+    const float whole = std::trunc(secondsLeft);
+    if (whole == shownWhole) return false;
+    shownWhole = whole;
+    text = before;
+    return true;
+}

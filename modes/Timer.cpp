@@ -1,0 +1,5 @@
+#include "modes/Timer.h"
+
+#include "modes/PickupSound.h"
+
+void Timer::PlaySound() { PickupSound::Play(gameObject(), pickupClip); }

@@ -1,0 +1,147 @@
+#include "tracking/CollisionDetection.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/AudioSource.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/physics/Collider.h"
+#include "modes/KartElimination.h"
+#include "race/GameManager.h"
+#include "race/PlayerData.h"
+#include "tracking/BlastEffect.h"
+#include "tracking/CarStats.h"
+#include "tracking/CheckPointChecker.h"
+#include "tracking/CheckPointTriggered.h"
+#include "tracking/PlayerCollisionDetection.h"
+#include "vehicle/AIDriver.h"
+#include "vehicle/CarController.h"
+
+std::weak_ptr<tw::Component> CollisionDetection::winCountedFor_;
+
+namespace {
+constexpr int kPlayerHitPoints = 20;
+constexpr float kPlayerHitBar = 0.2f;
+constexpr int kKartHitPoints = 10;
+constexpr float kKartHitBar = 0.1f;
+// The battle is won once at most this many karts are left, the player's included.
+constexpr int kKartsLeftToWin = 2;
+// The player still counts as alive at this health-bar value, compared in double precision.
+constexpr double kPlayerAliveBar = 0.05;
+constexpr float kSwitchOffDelay = 4.0f;
+constexpr float kWinDelay = 1.5f;
+constexpr const char* kFinishCheckpointName = "FinishPoint";
+
+CarStats* StatsOf(const tw::Handle<tw::GameObject>& kart, const tw::Component& fallback) {
+    if (tw::GameObject* k = kart.get()) return k->GetComponent<CarStats>();
+    return fallback.gameObject().GetComponentInParent<CarStats>();
+}
+}  // namespace
+
+CollisionDetection::CollisionDetection() {
+    Bind("KartOFF", &CollisionDetection::KartOFF);
+    Bind("LevelFinish", &CollisionDetection::LevelFinish);
+}
+
+void CollisionDetection::Reset() { winCountedFor_.reset(); }
+
+tw::BoxCollider* CollisionDetection::Volume() const {
+    for (auto* box : gameObject().GetComponents<tw::BoxCollider>())
+        if (box->isTrigger) return box;
+    return nullptr;
+}
+
+void CollisionDetection::OnEnable() {
+    if (GameManager::ModeNumber() == 2) {
+        // No laps in the battle: the finish line goes, and this kart's checkpoints no longer count.
+        auto* checkpoint = gameObject().scene().FindObjectOfType<CheckPointChecker>();
+        finishoff = checkpoint ? checkpoint->gameObject().handle() : tw::Handle<tw::GameObject>();
+        if (checkpoint && checkpoint->gameObject().name == kFinishCheckpointName)
+            checkpoint->gameObject().SetActive(false);
+        if (tw::GameObject* kart = thisKart.get())
+            if (auto* counter = kart->GetComponent<CheckPointTriggered>()) counter->SetEnabled(false);
+    } else {
+        if (tw::BoxCollider* volume = Volume()) volume->SetEnabled(false);
+        if (tw::Image* bar = KartHealth.get()) bar->gameObject().SetActive(false);
+    }
+    if (CarStats* stats = StatsOf(thisKart, *this)) carhealth = stats->carHealth;
+    if (tw::Image* bar = KartHealth.get()) bar->fillAmount = 1.0f;
+}
+
+void CollisionDetection::OnTriggerEnter(tw::Collider& other) {
+    // Entries are reported after the physics step; once this kart is out, later reports of the
+    // same step must not count.
+    tw::BoxCollider* volume = Volume();
+    if (!volume || !volume->enabled()) return;
+    GameManager* gm = GameManager::Live();
+    if (!gm) return;
+
+    tw::GameObject& hit = other.gameObject();
+    const tw::GameObject* kart = thisKart.get();
+    if (hit.CompareTag("Player"))
+        Damage(kPlayerHitPoints, kPlayerHitBar, " ");
+    else if (hit.CompareTag("Cars") && (!kart || hit.name != kart->name))
+        Damage(kKartHitPoints, kKartHitBar, " ENEMYHIT ");
+
+    const tw::Image* bar = KartHealth.get();
+    if (bar && bar->fillAmount <= 0.0f) Eliminate(*gm);
+    CheckBattleWon(*gm);
+}
+
+void CollisionDetection::Damage(int points, float fraction, const char* separator) {
+    carhealth -= points;
+    if (tw::Image* bar = KartHealth.get()) bar->fillAmount = std::clamp(bar->fillAmount - fraction, 0.0f, 1.0f);
+    const tw::GameObject* kart = thisKart.get();
+    tw::Log::Info((kart ? kart->name : gameObject().name) + separator + std::to_string(carhealth));
+    if (CarStats* stats = StatsOf(thisKart, *this)) stats->carHealth = carhealth;
+}
+
+void CollisionDetection::Eliminate(GameManager& gm) {
+    gm.eliminatedKarts -= 1;
+    if (tw::BoxCollider* volume = Volume()) volume->SetEnabled(false);
+    if (tw::GameObject* kart = thisKart.get()) {
+        if (auto* driver = kart->GetComponent<tw::AIDriver>()) driver->SetEnabled(false);
+        if (auto* car = kart->GetComponent<tw::CarController>()) car->SetEnabled(false);
+        KartElimination::Record(*kart);
+    }
+    if (BlastEffect* effect = blast.get()) effect->Play();
+    if (tw::AudioSource* sound = gm.ExplosionSound.get()) sound->Play();
+    Invoke("KartOFF", kSwitchOffDelay);
+    tw::Log::Info("Eliminated Cart Position " + std::to_string(gm.eliminatedKarts));
+}
+
+void CollisionDetection::CheckBattleWon(GameManager& gm) {
+    if (gm.eliminatedKarts > kKartsLeftToWin) return;
+    PlayerCollisionDetection* player = PlayerCollisionDetection::instance.get();
+    const tw::Slider* health = player ? player->KartHealth.get() : nullptr;
+    if (!health || static_cast<double>(health->value()) < kPlayerAliveBar) return;
+    tw::Log::Info("Eliminated Cars " + std::to_string(gm.eliminatedKarts));
+    if (CarStats* stats = StatsOf(player->thisKart, *player)) stats->carCurrentPos = 1;
+    Invoke("LevelFinish", kWinDelay);
+}
+
+void CollisionDetection::KartOFF() {
+    if (tw::GameObject* kart = thisKart.get()) kart->SetActive(false);
+    GameManager* gm = GameManager::Live();
+    if (CarStats* stats = StatsOf(thisKart, *this); stats && gm) stats->carCurrentPos = gm->eliminatedKarts;
+}
+
+void CollisionDetection::LevelFinish() {
+    GameManager* gm = GameManager::Live();
+    if (!gm) return;
+    tw::Log::Info("LevelPhinsih" + std::to_string(gm->eliminatedKarts));
+    // Every contact after the decisive one schedules another finish; the win counts once.
+    const bool counted = winCountedFor_.lock().get() == gm;
+    if (!counted) {
+        winCountedFor_ = gm->weak_from_this();
+        tw::PlayerPrefs::SetInt(PrefKeys::MultiplayerGamesWon, tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon) + 1);
+        const int enemies = tw::PlayerPrefs::GetInt(PrefKeys::EnemiesEliminated) + tw::Random::Range(1, 4);
+        tw::PlayerPrefs::SetInt(PrefKeys::EnemiesEliminated, enemies);
+        tw::Log::Info(std::to_string(enemies));
+    }
+    gm->gameState = GameState::GameWin;
+    gm->GameWin();
+}
