@@ -7,10 +7,10 @@ namespace tw {
 Image::Image(int w, int h, glm::u8vec4 fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
     rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     for (size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = fill.r;
-        rgba[i + 1] = fill.g;
-        rgba[i + 2] = fill.b;
-        rgba[i + 3] = fill.a;
+        rgba[i] = fill.x;
+        rgba[i + 1] = fill.y;
+        rgba[i + 2] = fill.z;
+        rgba[i + 3] = fill.w;
     }
 }
 
@@ -23,10 +23,10 @@ glm::u8vec4 Image::At(int x, int y) const {
 void Image::Set(int x, int y, glm::u8vec4 color) {
     if (!Contains(x, y)) return;
     const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-    rgba[i] = color.r;
-    rgba[i + 1] = color.g;
-    rgba[i + 2] = color.b;
-    rgba[i + 3] = color.a;
+    rgba[i] = color.x;
+    rgba[i + 1] = color.y;
+    rgba[i + 2] = color.z;
+    rgba[i + 3] = color.w;
 }
 
 }  // namespace tw

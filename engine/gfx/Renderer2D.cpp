@@ -226,12 +226,12 @@ void Renderer2D::Flush() {
 
 void Renderer2D::PushVertex(glm::vec2 p, glm::vec2 uv, const glm::vec4& color) {
     vertices_.push_back(
-        {p.x, p.y, uv.x, uv.y, {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)}});
+        {p.x, p.y, uv.x, uv.y, {ToByte(color.x), ToByte(color.y), ToByte(color.z), ToByte(color.w)}});
 }
 
 void Renderer2D::Emit(unsigned texture, const ScreenRect& rect, const glm::vec4& uv, const glm::vec4& color,
                       const Fill& fill) {
-    if (!(rect.width > 0.0f) || !(rect.height > 0.0f) || color.a <= 0.0f) return;
+    if (!(rect.width > 0.0f) || !(rect.height > 0.0f) || color.w <= 0.0f) return;
     const float amount = std::isfinite(fill.amount) ? std::clamp(fill.amount, 0.0f, 1.0f) : 0.0f;
     if (fill.mode != FillMode::Full && amount <= 0.0f) return;
     UseTexture(texture);
@@ -291,7 +291,7 @@ void Renderer2D::Emit(unsigned texture, const ScreenRect& rect, const glm::vec4&
 }
 
 void Renderer2D::EmitRounded(const ScreenRect& rect, const glm::vec4& color, float radius) {
-    if (!(rect.width > 0.0f) || !(rect.height > 0.0f) || color.a <= 0.0f) return;
+    if (!(rect.width > 0.0f) || !(rect.height > 0.0f) || color.w <= 0.0f) return;
     const float r = std::min(radius, 0.5f * std::min(rect.width, rect.height));
     constexpr int kSteps = 6;
     const glm::vec2 centre(rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f);

@@ -86,7 +86,7 @@ void Renderer3D::Begin(const Camera3D& camera, const Lighting& lighting, const R
     gl_.Scissor(x, y, w, h);
     GLbitfield clear = 0;
     if (camera.clearColor) {
-        gl_.ClearColor(camera.background.r, camera.background.g, camera.background.b, camera.background.a);
+        gl_.ClearColor(camera.background.x, camera.background.y, camera.background.z, camera.background.w);
         gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         clear |= GL_COLOR_BUFFER_BIT;
     }
@@ -128,7 +128,7 @@ void Renderer3D::Draw(const GpuMesh& mesh, const glm::mat4& model, const glm::ve
     const float det = glm::determinant(linear);
     // A zero scale draws nothing and has no inverse for the normals.
     if (!(std::abs(det) > 1e-12f)) return;
-    const bool translucent = tint.a < 0.999f;
+    const bool translucent = tint.w < 0.999f;
     if (translucent) {
         gl_.Enable(GL_BLEND);
         gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

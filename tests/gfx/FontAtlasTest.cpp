@@ -75,8 +75,8 @@ TEST_F(FontAtlasTest, GlyphInkSitsInsideTheAtlasWithoutOverlap) {
         allWhite = allWhite && atlas.rgba[i] == 255 && atlas.rgba[i + 1] == 255 && atlas.rgba[i + 2] == 255;
     EXPECT_TRUE(allWhite);
     const Glyph& bar = font_->Find('I', FontFace::Bold);
-    EXPECT_EQ(atlas.At(bar.rect.x + bar.rect.z / 2, bar.rect.y + bar.rect.w / 2).a, 255);
-    EXPECT_EQ(atlas.At(0, 0).a, 0);
+    EXPECT_EQ(atlas.At(bar.rect.x + bar.rect.z / 2, bar.rect.y + bar.rect.w / 2).w, 255);
+    EXPECT_EQ(atlas.At(0, 0).w, 0);
 }
 
 TEST(FontAtlasMissing, FailsWithOneErrorAndStillMeasures) {

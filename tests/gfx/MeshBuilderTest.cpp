@@ -106,8 +106,8 @@ TEST(MeshBuilder, AppendMovesRotatesAndTints) {
     ASSERT_EQ(merged.Problem(), "");
     ASSERT_EQ(merged.VertexCount(), 2 * before);
     EXPECT_EQ(FacesAgainstNormals(merged), 0);
-    EXPECT_NEAR(merged.colors[before].r, 0.2f, 1e-6f);
-    EXPECT_NEAR(merged.colors[0].r, 0.5f, 1e-6f);
+    EXPECT_NEAR(merged.colors[before].x, 0.2f, 1e-6f);
+    EXPECT_NEAR(merged.colors[0].x, 0.5f, 1e-6f);
     // The turned cylinder's axis runs along -x from the axle end.
     for (size_t i = before; i < merged.VertexCount(); ++i) {
         EXPECT_LE(merged.positions[i].x, 1.0f + 1e-5f);

@@ -48,8 +48,8 @@ inline bool Near(glm::u8vec4 a, glm::u8vec4 b, int tolerance = 3) {
 }
 
 inline glm::u8vec4 ToBytes(glm::vec4 c) {
-    return {uint8_t(c.r * 255.0f + 0.5f), uint8_t(c.g * 255.0f + 0.5f), uint8_t(c.b * 255.0f + 0.5f),
-            uint8_t(c.a * 255.0f + 0.5f)};
+    return {uint8_t(c.x * 255.0f + 0.5f), uint8_t(c.y * 255.0f + 0.5f), uint8_t(c.z * 255.0f + 0.5f),
+            uint8_t(c.w * 255.0f + 0.5f)};
 }
 
 }  // namespace tw::test

@@ -28,10 +28,10 @@ FontAtlas& SharedFont() {
 }
 
 bool IsWhite(glm::u8vec4 c) {
-    return c.r > 200 && c.g > 200 && c.b > 200;
+    return c.x > 200 && c.y > 200 && c.z > 200;
 }
 bool IsDark(glm::u8vec4 c) {
-    return c.r < 60 && c.g < 60 && c.b < 60;
+    return c.x < 60 && c.y < 60 && c.z < 60;
 }
 
 // The ink of white pixels as (x0, y0, x1, y1); x1 < x0 when there is none.
@@ -109,7 +109,7 @@ TEST_P(RenderTest, LitBoxAndOutlinedTextLandWhereDrawn) {
     std::set<int> boxShades;
     for (int y = 30; y < 150; ++y) {
         const glm::u8vec4 c = image.At(kWidth / 2, y);
-        if (!Near(c, ToBytes(kSky), 20)) boxShades.insert(c.g / 16);
+        if (!Near(c, ToBytes(kSky), 20)) boxShades.insert(c.y / 16);
     }
     EXPECT_GE(boxShades.size(), 2u);
 
