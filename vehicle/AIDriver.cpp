@@ -17,10 +17,11 @@ namespace {
 constexpr float kStuckSpeed = 1.0f;  // m/s
 constexpr float kStuckSeconds = 1.5f;
 constexpr float kReverseSeconds = 1.0f;
-constexpr float kPlanDecel = 9.0f;          // m/s^2 the driver plans to brake with
+constexpr float kPlanDecel = 11.0f;          // m/s^2 the driver plans to brake with
 constexpr float kCurvatureHalfSpan = 4.0f;  // m either side when reading a corner's curvature
 constexpr float kSampleStep = 3.0f;         // m between corner samples
-constexpr float kPassOffset = 2.2f;         // m sideways to get by a kart ahead
+constexpr float kSideGap = 2.8f;            // m between kart centres when side by side
+constexpr float kMaxOffset = 3.5f;          // m the line may move off the route
 constexpr float kOffsetRate = 2.5f;         // m/s the line moves sideways
 constexpr float kRivalRefreshSeconds = 1.0f;
 constexpr float kPi = 3.14159265f;
@@ -139,13 +140,17 @@ float AIDriver::SafeSpeed(const CarController& car, const WaypointRoute& r) cons
     const float v = std::max(0.0f, car.forwardSpeed());
     const float cornerGrip = 0.78f + 0.22f * skill_;
     const float horizon = std::max(30.0f, v * v / (2.0f * kPlanDecel) + 20.0f);
+    // Read the turn over at least a segment or so: a route is a polyline, and a span that catches a
+    // single corner point would see the whole bend in a few metres.
+    const int segments = r.loop ? r.Count() : r.Count() - 1;
+    const float span = std::max(kCurvatureHalfSpan, 0.75f * r.Length() / static_cast<float>(std::max(1, segments)));
     float allowed = car.topSpeed() * 2.0f;
     for (float s = 0.0f; s <= horizon; s += kSampleStep) {
         const float at = progress_ + s;
-        const glm::vec3 d0 = r.DirectionAtDistance(at - kCurvatureHalfSpan);
-        const glm::vec3 d1 = r.DirectionAtDistance(at + kCurvatureHalfSpan);
+        const glm::vec3 d0 = r.DirectionAtDistance(at - span);
+        const glm::vec3 d1 = r.DirectionAtDistance(at + span);
         const float turn = std::acos(std::clamp(d0.x * d1.x + d0.z * d1.z, -1.0f, 1.0f));
-        const float curvature = turn / (2.0f * kCurvatureHalfSpan);
+        const float curvature = turn / (2.0f * span);
         if (curvature < 1e-3f) continue;
         // The fastest speed whose cornering force the tyres hold and whose yaw rate the steering
         // reaches, found by halving.
@@ -162,23 +167,46 @@ float AIDriver::SafeSpeed(const CarController& car, const WaypointRoute& r) cons
     return allowed;
 }
 
-float AIDriver::OvertakeOffset(const CarController& car, float dt) {
+float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r, float dt) {
     const Transform& t = car.transform();
-    const float v = car.forwardSpeed();
+    const float v = std::max(0.0f, car.forwardSpeed());
+    auto lateral = [&](const glm::vec3& p, float along) {
+        const glm::vec3 dir = r.DirectionAtDistance(along);
+        const glm::vec3 rel = p - r.PointAtDistance(along);
+        return rel.x * dir.z - rel.z * dir.x;  // metres right of the line
+    };
     float desired = 0.0f;
-    float nearest = 1e9f;
+    float lo = -kMaxOffset;
+    float hi = kMaxOffset;
+    float nearestAhead = 1e9f;
+    followSpeed_ = 1e9f;
     for (const auto& h : rivals_) {
         const CarController* other = h.get();
         if (!other || !other->gameObject().activeInHierarchy()) continue;
-        const glm::vec3 local = t.InverseTransformPoint(other->transform().position());
-        const float reach = 4.0f + std::max(0.0f, v) * 0.6f;
-        if (local.z <= 0.5f || local.z > reach || std::abs(local.x) > 2.4f) continue;
-        if (other->forwardSpeed() > v - 0.5f && local.z > 3.0f) continue;  // not catching it
-        if (local.z < nearest) {
-            nearest = local.z;
-            desired = local.x > 0.0f ? -kPassOffset : kPassOffset;
+        const glm::vec3 p = other->transform().position();
+        const glm::vec3 local = t.InverseTransformPoint(p);
+        if (std::abs(local.x) > 4.0f || local.z < -2.5f) continue;
+        const float theirs = lateral(p, progress_ + local.z);
+        if (local.z < 2.5f) {
+            // Alongside: hold a gap rather than lean on it.
+            if (local.x > 0.0f)
+                hi = std::min(hi, theirs - kSideGap);
+            else
+                lo = std::max(lo, theirs + kSideGap);
+            continue;
         }
+        const float reach = 4.0f + v * 0.6f;
+        // Right in our path: do not ram it while the line swings round it.
+        if (std::abs(local.x) < 1.8f && local.z < reach)
+            followSpeed_ = std::min(followSpeed_, std::max(0.0f, other->forwardSpeed()) + (local.z - 4.0f) * 0.8f);
+        const bool catching = other->forwardSpeed() < v - 0.5f || local.z < 4.0f;
+        if (local.z > reach || !catching || std::abs(local.x) > 2.6f || local.z > nearestAhead) continue;
+        nearestAhead = local.z;
+        // Pass on the side with more room.
+        desired = theirs > 0.0f ? theirs - kSideGap : theirs + kSideGap;
     }
+    if (lo <= hi) desired = std::clamp(desired, lo, hi);
+    desired = std::clamp(desired, -kMaxOffset, kMaxOffset);
     const float step = kOffsetRate * dt;
     offset_ += std::clamp(desired - offset_, -step, step);
     return offset_;
@@ -195,19 +223,19 @@ AIDriver::Command AIDriver::FollowRoute(CarController& car, WaypointRoute& r, fl
     const glm::vec3 dir = r.DirectionAtDistance(target);
     const glm::vec3 right(dir.z, 0.0f, -dir.x);
     const float wander = (1.0f - skill_) * 1.2f * std::sin(clock_ * 0.8f + wobblePhase_);
-    const glm::vec3 aim = r.PointAtDistance(target) + right * (OvertakeOffset(car, dt) + wander);
+    const glm::vec3 aim = r.PointAtDistance(target) + right * (OvertakeOffset(car, r, dt) + wander);
 
     Command c;
     c.steer = SteerTowards(car, aim);
     const float topFraction = 0.8f + 0.2f * skill_;
-    const float wanted = std::min(car.topSpeed() * topFraction, SafeSpeed(car, r));
+    const float wanted = std::min({car.topSpeed() * topFraction, SafeSpeed(car, r), std::max(2.0f, followSpeed_)});
     const float error = wanted - car.forwardSpeed();
     if (error >= 0.0f) {
         c.throttle = std::clamp(wanted / car.topSpeed() + error * 0.6f, 0.0f, 1.0f);
-    } else if (error > -1.5f) {
+    } else if (error > -1.0f) {
         c.throttle = std::clamp(wanted / car.topSpeed() + error * 0.6f, 0.0f, 1.0f);
     } else {
-        c.brake = std::clamp(-error / 4.0f, 0.0f, 1.0f);
+        c.brake = std::clamp(-error / 2.0f, 0.0f, 1.0f);
     }
     return c;
 }

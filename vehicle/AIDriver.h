@@ -45,7 +45,7 @@ class AIDriver : public Component {
     Command Chase(CarController& car, const glm::vec3& target);
     float SteerTowards(const CarController& car, const glm::vec3& target) const;
     float SafeSpeed(const CarController& car, const WaypointRoute& r) const;
-    float OvertakeOffset(const CarController& car, float dt);
+    float OvertakeOffset(const CarController& car, const WaypointRoute& r, float dt);
     bool WallAhead(const CarController& car) const;
     // Watches for a stuck kart and runs the back-off; true while it is driving the kart.
     bool Recover(CarController& car, float desiredSteer, float dt, Command* out);
@@ -58,6 +58,7 @@ class AIDriver : public Component {
     float clock_ = 0.0f;
     float progress_ = -1.0f;
     float offset_ = 0.0f;
+    float followSpeed_ = 1e9f;  // m/s, behind a kart that blocks the line
     float stuckTime_ = 0.0f;
     float reverseTime_ = 0.0f;
     float reverseElapsed_ = 0.0f;
