@@ -44,6 +44,7 @@ protected:
         tw::PlayerVehicle::Reset();
         tw::PlayerPrefs::Close();
         tw::Random::InitState(7);
+        tw::Log::SetEchoToStderr(false);
     }
 
     // Builds the hub, then the test's own objects, and loads the scene. `extra` runs inside the

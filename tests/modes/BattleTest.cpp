@@ -1,0 +1,267 @@
+// The battle's damage and elimination rules, and the damage components' inertness in a single race.
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "modes/KartElimination.h"
+#include "race/PlayerData.h"
+#include "tests/modes/RaceHubWorld.h"
+#include "tracking/BlastEffect.h"
+#include "tracking/CheckPointChecker.h"
+#include "vehicle/AIDriver.h"
+#include "vehicle/CarController.h"
+
+namespace modes_test {
+namespace {
+
+class Battle : public RaceHubWorld {
+protected:
+    // The player's kart and `rivals` computer karts, each with its damage volume on a child, the
+    // finish line, and the result buttons of both race kinds.
+    void Arena(int modeNumber, int rivals = 2) {
+        MainmenuHandler::Publish(modeNumber);
+        Build([&](tw::Scene& s) {
+            tw::GameObject* line = s.CreateObject("FinishPoint");
+            line->AddComponent<tw::BoxCollider>()->isTrigger = true;
+            line->AddComponent<CheckPointChecker>();
+            std::map<std::string, tw::GameObject*> ui;
+            for (const char* name : {"Restart", "Next", "RestartSettings", "NextMul", "Position", "Laps"}) {
+                tw::GameObject* o = ui[name] = s.CreateObject(name);
+                o->SetActive(std::string(name) == "Position" || std::string(name) == "Laps");
+            }
+
+            tw::GameObject* player = Kart(s, "PlayerKart", "Player", "You", {0, 0, 0});
+            tw::GameObject* volume = DamageVolume(s, player);
+            auto* pcd = volume->AddComponent<PlayerCollisionDetection>();
+            pcd->thisKart = player->handle();
+            tw::GameObject* holder = s.CreateObject("PlayerHealth");
+            holder->SetActive(false);
+            auto* slider = s.CreateObject("Slider", holder)->AddComponent<tw::Slider>();
+            slider->SetValue(1.0f);
+            pcd->KartHealth = slider->HandleAs<tw::Slider>();
+            pcd->restartButton = ui["Restart"]->handle();
+            pcd->nextBUtton = ui["Next"]->handle();
+            pcd->restartButtonSettings = ui["RestartSettings"]->handle();
+            pcd->nextBUttonMul = ui["NextMul"]->handle();
+            pcd->Position = ui["Position"]->handle();
+            pcd->Laps = ui["Laps"]->handle();
+
+            for (int i = 1; i <= rivals; ++i) {
+                const std::string name = "AIKart" + std::to_string(i);
+                tw::GameObject* kart = Kart(s, name, "Cars", name, {10.0f * i, 0, 0});
+                kart->AddComponent<tw::AIDriver>();
+                tw::GameObject* v = DamageVolume(s, kart);
+                auto* cd = v->AddComponent<CollisionDetection>();
+                cd->thisKart = kart->handle();
+                auto* bar = s.CreateObject(name + "Health")->AddComponent<tw::Image>();
+                cd->KartHealth = bar->HandleAs<tw::Image>();
+                auto* boom = s.CreateObject(name + "Blast")->AddComponent<BlastEffect>();
+                cd->blast = boom->HandleAs<BlastEffect>();
+            }
+        });
+    }
+    static tw::GameObject* Kart(tw::Scene& s, const std::string& name, const std::string& tag,
+                                const std::string& carName, glm::vec3 at) {
+        tw::GameObject* kart = AddKartRoot(s, name, tag, carName);
+        kart->transform.localPosition = at;
+        kart->AddComponent<tw::Rigidbody>();
+        kart->AddComponent<tw::BoxCollider>()->size = glm::vec3(1.3f, 0.8f, 2.0f);
+        kart->AddComponent<tw::CarController>();
+        return kart;
+    }
+    // An untagged box trigger a little larger than the kart, so that bumps enter it.
+    static tw::GameObject* DamageVolume(tw::Scene& s, tw::GameObject* kart) {
+        tw::GameObject* v = s.CreateObject("DamageVolume", kart);
+        auto* box = v->AddComponent<tw::BoxCollider>();
+        box->isTrigger = true;
+        box->size = glm::vec3(1.8f, 1.0f, 2.6f);
+        return v;
+    }
+
+    static tw::GameObject* Object(const std::string& name) {
+        for (auto& o : tw::SceneManager::ActiveScene()->Objects())
+            if (o->name == name) return o.get();
+        return nullptr;
+    }
+    static CollisionDetection& Rival(int i) {
+        return *Object("AIKart" + std::to_string(i))->FindChild("DamageVolume")->GetComponent<CollisionDetection>();
+    }
+    static PlayerCollisionDetection& Player() {
+        return *Object("PlayerKart")->FindChild("DamageVolume")->GetComponent<PlayerCollisionDetection>();
+    }
+    static tw::Collider& BodyOf(const std::string& kart) { return *Object(kart)->GetComponent<tw::BoxCollider>(); }
+    static float Bar(int i) { return Rival(i).KartHealth->fillAmount; }
+    static float PlayerBar() { return Player().KartHealth->value(); }
+};
+
+TEST_F(Battle, FivePlayerHitsLeaveABarAboveZeroAndTheSixthEliminates) {
+    Arena(2);
+    Frame();
+    CollisionDetection& rival = Rival(1);
+    EXPECT_EQ(rival.carhealth, 110);  // taken from the kart's race record
+    tw::LogCapture log;
+    for (int hit = 0; hit < 5; ++hit) rival.OnTriggerEnter(BodyOf("PlayerKart"));
+    EXPECT_GT(Bar(1), 0.0f);
+    EXPECT_NEAR(Bar(1), 2.98e-8f, 0.01e-8f);  // single precision: 1 - 5 x 0.2 is not 0
+    EXPECT_EQ(Hub().eliminatedKarts, 6);
+    EXPECT_TRUE(log.Contains("AIKart1 10"));
+
+    rival.OnTriggerEnter(BodyOf("PlayerKart"));
+    EXPECT_EQ(Bar(1), 0.0f);
+    EXPECT_EQ(Hub().eliminatedKarts, 5);
+    EXPECT_EQ(Object("AIKart1")->GetComponent<CarStats>()->carHealth, -10);
+    EXPECT_TRUE(log.Contains("Eliminated Cart Position 5"));
+    EXPECT_FALSE(Object("AIKart1")->GetComponent<tw::CarController>()->enabled());
+    EXPECT_FALSE(Object("AIKart1")->GetComponent<tw::AIDriver>()->enabled());
+    EXPECT_TRUE(rival.blast->isPlaying());
+    ASSERT_NE(KartElimination::Of(*Object("AIKart1")), nullptr);
+
+    // Out is out: no more damage, no second elimination.
+    rival.OnTriggerEnter(BodyOf("PlayerKart"));
+    EXPECT_EQ(rival.carhealth, -10);
+    EXPECT_EQ(Hub().eliminatedKarts, 5);
+
+    Run(3.9f);
+    EXPECT_TRUE(Object("AIKart1")->activeSelf());
+    Run(0.2f);
+    EXPECT_FALSE(Object("AIKart1")->activeSelf());
+    EXPECT_EQ(Object("AIKart1")->GetComponent<CarStats>()->carCurrentPos, 5);
+}
+
+TEST_F(Battle, TenHitsFromOtherComputerKartsEliminateButOwnAndUntaggedCollidersNever) {
+    Arena(2);
+    Frame();
+    CollisionDetection& rival = Rival(1);
+    tw::LogCapture log;
+    for (int i = 0; i < 5; ++i) {
+        rival.OnTriggerEnter(BodyOf("AIKart1"));  // its own body
+        rival.OnTriggerEnter(*Object("FinishPoint")->GetComponent<tw::Collider>());
+    }
+    EXPECT_EQ(rival.carhealth, 110);
+    EXPECT_EQ(Bar(1), 1.0f);
+    for (int hit = 0; hit < 9; ++hit) rival.OnTriggerEnter(BodyOf("AIKart2"));
+    EXPECT_TRUE(log.Contains("AIKart1 ENEMYHIT 20"));
+    EXPECT_EQ(Hub().eliminatedKarts, 6);
+    rival.OnTriggerEnter(BodyOf("AIKart2"));
+    EXPECT_EQ(Hub().eliminatedKarts, 5);
+}
+
+TEST_F(Battle, TheNineteenthHitEliminatesThePlayerAndEndsOnTheResultsScreen) {
+    Arena(2);
+    Frame();
+    EXPECT_EQ(Player().carhealth, 110);
+    for (int hit = 0; hit < 18; ++hit) Player().OnTriggerEnter(BodyOf("AIKart1"));
+    Player().OnTriggerEnter(BodyOf("PlayerKart"));  // only computer karts hurt the player
+    EXPECT_NEAR(PlayerBar(), 0.1f, 1e-5f);
+    EXPECT_EQ(Hub().eliminatedKarts, 6);
+
+    Player().OnTriggerEnter(BodyOf("AIKart2"));
+    EXPECT_NEAR(PlayerBar(), 0.04999984f, 1e-7f);
+    EXPECT_LT(static_cast<double>(PlayerBar()), 0.05);
+    EXPECT_EQ(Hub().eliminatedKarts, 5);
+    EXPECT_FALSE(Object("PlayerKart")->GetComponent<tw::CarController>()->enabled());
+    EXPECT_EQ(Object("PlayerKart")->GetComponent<CarStats>()->carHealth, 15);
+
+    tw::LogCapture log;
+    Run(1.1f);
+    EXPECT_TRUE(log.Contains("PlayerKart POsition5"));
+    EXPECT_TRUE(Hub().gameWinCheck);  // the results path ran
+    EXPECT_EQ(Object("PlayerKart")->GetComponent<CarStats>()->carCurrentPos, 4);
+    EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon), 0);
+}
+
+TEST_F(Battle, AWinIsCountedOnceHoweverManyFinishesAreScheduled) {
+    Arena(2, 3);
+    Frame();
+    Hub().eliminatedKarts = 3;
+    tw::LogCapture log;
+    for (int hit = 0; hit < 6; ++hit) Rival(1).OnTriggerEnter(BodyOf("PlayerKart"));
+    EXPECT_EQ(Hub().eliminatedKarts, 2);
+    EXPECT_EQ(Object("PlayerKart")->GetComponent<CarStats>()->carCurrentPos, 1);
+    // Later contacts anywhere in the arena each schedule another finish.
+    Rival(2).OnTriggerEnter(BodyOf("AIKart3"));
+    Rival(3).OnTriggerEnter(BodyOf("PlayerKart"));
+    EXPECT_EQ(log.Count("Eliminated Cars 2"), 3);
+    Run(1.6f);
+    EXPECT_EQ(log.Count("LevelPhinsih2"), 3);
+    EXPECT_TRUE(Hub().gameWinCheck);
+    EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon), 1);
+    const int enemies = tw::PlayerPrefs::GetInt(PrefKeys::EnemiesEliminated);
+    EXPECT_GE(enemies, 1);
+    EXPECT_LE(enemies, 3);
+
+    // The next battle counts its own win.
+    Arena(2, 3);
+    tw::Time::timeScale = 1.0f;  // the slow motion of the last win went with its scene
+    Frame();
+    Hub().eliminatedKarts = 2;
+    Rival(1).OnTriggerEnter(BodyOf("AIKart2"));
+    Run(1.6f);
+    EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon), 2);
+}
+
+TEST_F(Battle, NoWinOnceThePlayerIsOut) {
+    Arena(2);
+    Frame();
+    for (int hit = 0; hit < 19; ++hit) Player().OnTriggerEnter(BodyOf("AIKart1"));
+    Hub().eliminatedKarts = 2;
+    tw::LogCapture log;
+    Rival(1).OnTriggerEnter(BodyOf("AIKart2"));
+    EXPECT_FALSE(log.Contains("Eliminated Cars"));
+}
+
+TEST_F(Battle, EnablingSetsUpTheBattleDisplayAndRemovesTheFinishLine) {
+    Arena(2);
+    Frame();
+    EXPECT_FALSE(Object("FinishPoint")->activeSelf());
+    EXPECT_FALSE(Object("AIKart1")->GetComponent<CheckPointTriggered>()->enabled());
+    EXPECT_TRUE(Object("PlayerHealth")->activeSelf());
+    EXPECT_TRUE(Object("NextMul")->activeSelf());
+    EXPECT_FALSE(Object("Position")->activeSelf());
+    EXPECT_FALSE(Object("Laps")->activeSelf());
+    EXPECT_FALSE(Object("Next")->activeSelf());
+    EXPECT_TRUE(Object("PlayerKart")->GetComponent<tw::Rigidbody>()->isKinematic());
+    EXPECT_EQ(PlayerCollisionDetection::instance.get(), &Player());
+}
+
+TEST_F(Battle, InASingleRaceNeitherSideReacts) {
+    Arena(1);
+    Frame();
+    EXPECT_TRUE(Object("FinishPoint")->activeSelf());
+    EXPECT_FALSE(Rival(1).KartHealth->gameObject().activeSelf());
+    EXPECT_FALSE(Object("PlayerHealth")->activeSelf());
+    for (const char* shown : {"Restart", "Next", "RestartSettings", "Position", "Laps"})
+        EXPECT_TRUE(Object(shown)->activeSelf()) << shown;
+    EXPECT_FALSE(Object("NextMul")->activeSelf());
+    for (int hit = 0; hit < 20; ++hit) {
+        Rival(1).OnTriggerEnter(BodyOf("PlayerKart"));
+        Player().OnTriggerEnter(BodyOf("AIKart1"));
+    }
+    EXPECT_EQ(Bar(1), 1.0f);
+    EXPECT_EQ(PlayerBar(), 1.0f);
+    EXPECT_EQ(Hub().eliminatedKarts, 6);
+}
+
+TEST_F(Battle, ABumpInTheArenaHurtsBothKartsOnce) {
+    Arena(2, 1);
+    Frame();
+    Object("PlayerKart")->GetComponent<tw::Rigidbody>()->SetKinematic(false);
+    // The computer kart drives head on into the standing player, once.
+    tw::GameObject* rival = Object("AIKart1");
+    rival->GetComponent<tw::AIDriver>()->SetEnabled(false);
+    rival->transform.SetYawDegrees(-90.0f);
+    auto* car = rival->GetComponent<tw::CarController>();
+    car->canControl = true;
+    car->throttleInput = 1.0f;
+    ASSERT_TRUE(RunUntil(5.0f, [&] { return rival->transform.position().x < 3.0f; }));
+    car->throttleInput = 0.0f;
+    car->brakeInput = 1.0f;
+    Run(2.0f);
+    EXPECT_EQ(Rival(1).carhealth, 90);
+    EXPECT_EQ(Player().carhealth, 105);
+}
+
+}  // namespace
+}  // namespace modes_test
