@@ -1,6 +1,5 @@
 #include "race/GameManager.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "ads/GoogleAdMobController.h"
@@ -159,10 +158,9 @@ void GameManager::GameDataSetting() {
     }
     const int count = static_cast<int>(gameData->levelSelectionData.size());
     if (MainmenuHandler::levelSelected < 1 || MainmenuHandler::levelSelected > count) {
-        const int fixed = std::clamp(MainmenuHandler::levelSelected, 1, count);
-        tw::Log::Error("Level " + std::to_string(MainmenuHandler::levelSelected) + " does not exist; racing level " +
-                       std::to_string(fixed));
-        MainmenuHandler::levelSelected = fixed;
+        tw::Log::Error("Level " + std::to_string(MainmenuHandler::levelSelected) +
+                       " does not exist; racing level 1 instead");
+        MainmenuHandler::levelSelected = 1;
     }
     LevelSelectionData& record = gameData->levelSelectionData[MainmenuHandler::levelSelected - 1];
 

@@ -1,0 +1,203 @@
+#include <algorithm>
+
+#include "tests/tracking/TrackingFixture.h"
+#include "tracking/RankItemGameplay.h"
+
+namespace {
+
+class Ranking : public TrackingTest {
+protected:
+    // Three checkpoints at z = 20, 40, 60.
+    void SetUp() override {
+        TrackingTest::SetUp();
+        AddCheckpoints(3);
+    }
+    FixtureKart At(const std::string& name, int counter, glm::vec3 position) {
+        FixtureKart k = AddKart(name, false, position);
+        k.counter->triggeredCheckPoint = counter;
+        return k;
+    }
+    std::vector<std::string> Order() const {
+        std::vector<std::string> names;
+        for (auto& h : *gm->allCars) names.push_back(h->stats()->carName);
+        return names;
+    }
+    void RankOnce(CarPositionManager* ranking) {
+        gm->gameState = GameState::GamePlay;
+        ranking->LateUpdate();
+    }
+};
+
+TEST_F(Ranking, EqualCountersAtEqualDistancesShareAPlace) {
+    FixtureKart a = At("A", 1, {-3, 0, 30});
+    FixtureKart b = At("B", 1, {3, 0, 30});
+    FixtureKart c = At("C", 0, {0, 0, 10});
+    RankOnce(AddRanking());
+    EXPECT_EQ(a.stats->carCurrentPos, 0);
+    EXPECT_EQ(b.stats->carCurrentPos, 0);
+    EXPECT_EQ(c.stats->carCurrentPos, 2);  // the next place is skipped
+}
+
+TEST_F(Ranking, CloserToTheNextCheckpointIsAhead) {
+    FixtureKart behind = At("Behind", 1, {0, 0, 22});
+    FixtureKart ahead = At("Ahead", 1, {0, 0, 35});
+    CarPositionManager* ranking = AddRanking();
+    RankOnce(ranking);
+    EXPECT_EQ(ahead.stats->carCurrentPos, 0);
+    EXPECT_EQ(behind.stats->carCurrentPos, 1);
+    EXPECT_EQ(ranking->GetVehicleRank(0), ahead.stats);
+    EXPECT_EQ((*gm->allCars)[0].get(), ahead.counter);  // the controller's own list is reordered
+}
+
+TEST_F(Ranking, LeaderCrossingTheLapLineDropsBehindKartsThatPassedACheckpoint) {
+    FixtureKart leader = At("Leader", 0, {0, 0, 61});  // just crossed the line: counter back to 0
+    leader.stats->lapsCovered = 1;
+    FixtureKart lapDown = At("LapDown", 1, {0, 0, 25});
+    FixtureKart chaser = At("Chaser", 2, {0, 0, 45});
+    RankOnce(AddRanking());
+    EXPECT_EQ(chaser.stats->carCurrentPos, 0);
+    EXPECT_EQ(lapDown.stats->carCurrentPos, 1);
+    EXPECT_EQ(leader.stats->carCurrentPos, 2);
+}
+
+TEST_F(Ranking, FinishedKartKeepsItsPlaceAndCountsAheadOfEveryone) {
+    FixtureKart done = At("Done", 3, {0, 0, 80});
+    done.stats->statusRaceCompleted = true;
+    done.stats->carCurrentPos = 0;
+    FixtureKart best = At("Best", 2, {0, 0, 55});
+    FixtureKart last = At("Last", 1, {0, 0, 30});
+    CarPositionManager* ranking = AddRanking();
+    RankOnce(ranking);
+    EXPECT_EQ(done.stats->carCurrentPos, 0);
+    EXPECT_EQ(best.stats->carCurrentPos, 1);
+    EXPECT_EQ(last.stats->carCurrentPos, 2);
+    EXPECT_EQ(ranking->GetVehicleRank(0), done.stats);
+}
+
+TEST_F(Ranking, NoCheckpointsMeansEveryKartIsFirst) {
+    gm->positionCheckPoints.clear();
+    FixtureKart a = At("A", 0, {0, 0, 0});
+    FixtureKart b = At("B", 0, {0, 0, 50});
+    RankOnce(AddRanking());
+    EXPECT_EQ(a.stats->carCurrentPos, 0);
+    EXPECT_EQ(b.stats->carCurrentPos, 0);
+}
+
+TEST_F(Ranking, PositionsFreezeOutOfPlay) {
+    FixtureKart a = At("A", 2, {0, 0, 50});
+    FixtureKart b = At("B", 1, {0, 0, 30});
+    CarPositionManager* ranking = AddRanking();
+    gm->gameState = GameState::GamePause;
+    ranking->LateUpdate();
+    EXPECT_EQ(a.stats->carCurrentPos, 0);
+    EXPECT_EQ(b.stats->carCurrentPos, 0);
+    RankOnce(ranking);
+    EXPECT_EQ(b.stats->carCurrentPos, 1);
+}
+
+TEST_F(Ranking, SortIsStableAndASortedListStaysPut) {
+    At("A", 0, {});
+    At("B", 0, {});
+    At("C", 0, {});
+    At("D", 0, {});
+    const int places[] = {2, 0, 2, 0};
+    for (int i = 0; i < 4; ++i) (*gm->allCars)[i]->stats()->carCurrentPos = places[i];
+    CarPositionManager* ranking = AddRanking();
+    ranking->SortPlayersData();
+    const auto once = Order();
+    ranking->SortPlayersData();
+    EXPECT_EQ(Order(), once);
+    // An exchange sort, not a stable merge: equal keys are never swapped with each other, but
+    // an exchange with a third entry may carry one past its twin.
+    EXPECT_EQ(once, (std::vector<std::string>{"B", "D", "C", "A"}));
+}
+
+TEST_F(Ranking, BattleRanksByHealthAndShowsKnockedOutKartsAsE) {
+    MainmenuHandler::Publish(2);
+    FixtureKart weak = At("Weak", 0, {});
+    FixtureKart strong = At("Strong", 0, {});
+    FixtureKart out = At("Out", 0, {});
+    weak.stats->carHealth = 40;
+    strong.stats->carHealth = 100;
+    out.stats->carHealth = 0;
+    CarPositionManager* ranking = AddRanking();
+    ranking->SortPlayersData();
+    EXPECT_EQ(Order(), (std::vector<std::string>{"Strong", "Weak", "Out"}));
+
+    auto* row = scene->CreateObject("Row")->AddComponent<RankItemGameplay>();
+    auto* pos = scene->CreateObject("Pos")->AddComponent<tw::Text>();
+    row->posNumber = pos->HandleAs<tw::Text>();
+    const glm::vec4 white(1.0f);
+    row->SetItem("Out", 3, white, nullptr, 0);
+    EXPECT_EQ(pos->text, "E");
+    EXPECT_EQ(pos->color, glm::vec4(1, 0, 0, 1));
+    row->SetItem("Weak", 2, white, nullptr, 40);
+    EXPECT_EQ(pos->text, "40");
+    EXPECT_EQ(pos->color, white);
+}
+
+TEST_F(Ranking, RowShowsNamePlaceColourAndTheKartsCurrentFlag) {
+    auto* row = scene->CreateObject("Row")->AddComponent<RankItemGameplay>();
+    auto* name = scene->CreateObject("Name")->AddComponent<tw::Text>();
+    auto* pos = scene->CreateObject("Pos")->AddComponent<tw::Text>();
+    auto* flag = scene->CreateObject("Flag")->AddComponent<tw::Image>();
+    auto* mark = scene->CreateObject("Out");
+    mark->SetActive(false);
+    row->driverName = name->HandleAs<tw::Text>();
+    row->posNumber = pos->HandleAs<tw::Text>();
+    row->Flag = flag->HandleAs<tw::Image>();
+    row->eliminatorImg = mark->handle();
+    auto* kartFlag = scene->CreateObject("KartFlag")->AddComponent<tw::Image>();
+    kartFlag->sprite = "flag_3";
+
+    row->SetItem("You", 2, glm::vec4(0, 1, 0, 1), kartFlag, 110);
+    EXPECT_EQ(name->text, "You");
+    EXPECT_EQ(name->color, glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(pos->text, "2");
+    EXPECT_EQ(flag->sprite, "flag_3");
+    row->SetEliminated();
+    EXPECT_TRUE(mark->activeSelf());
+}
+
+TEST_F(TrackingTest, ComputerDriversDrawANameAndOneOfTheFirstFourteenFlags) {
+    MainmenuHandler& menu = MainmenuHandler::Publish(1);
+    for (int i = 0; i < 30; ++i) menu.FlagsSPrites.push_back("flag_" + std::to_string(i));
+    std::vector<CarStats*> rivals;
+    for (int i = 0; i < 12; ++i) {
+        tw::WakeBatch batch(*scene);
+        tw::GameObject* kart = scene->CreateObject("Rival" + std::to_string(i));
+        auto* stats = kart->AddComponent<CarStats>();
+        stats->FlagPlayer = kart->AddComponent<tw::Image>()->HandleAs<tw::Image>();
+        stats->nameText = scene->CreateObject("Label", kart)->AddComponent<tw::TextMesh>()->HandleAs<tw::TextMesh>();
+        rivals.push_back(stats);
+    }
+    tw::WakeBatch batch(*scene);
+    tw::GameObject* you = scene->CreateObject("PlayerKart");
+    auto* player = you->AddComponent<CarStats>();
+    player->carName = "You";
+    player->FlagPlayer = you->AddComponent<tw::Image>()->HandleAs<tw::Image>();
+    player->FlagPlayer->sprite = "chosen";
+    tw::HeadlessRunner().StepFrame();
+
+    const auto& pool = CarStats::DefaultRandomNames();
+    for (CarStats* s : rivals) {
+        EXPECT_NE(std::find(pool.begin(), pool.end(), s->carName), pool.end());
+        EXPECT_EQ(s->nameText->text, s->carName);
+        const int flag = std::stoi(s->FlagPlayer->sprite.substr(5));
+        EXPECT_LT(flag, 14);
+    }
+    EXPECT_EQ(player->carName, "You");
+    EXPECT_EQ(player->FlagPlayer->sprite, "chosen");
+}
+
+TEST(NamePool, HoldsNinetyFourNamesWithTheKnownRepeats) {
+    const auto& pool = CarStats::DefaultRandomNames();
+    ASSERT_EQ(pool.size(), 94u);
+    EXPECT_EQ(pool.front(), "Ace");
+    EXPECT_EQ(pool[23], "Astra");
+    EXPECT_EQ(pool.back(), "Orion");
+    for (const char* twice : {"Bolt", "Cyclone", "Dawn", "Nebula", "Orion"})
+        EXPECT_EQ(std::count(pool.begin(), pool.end(), twice), 2) << twice;
+}
+
+}  // namespace
