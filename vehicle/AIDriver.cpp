@@ -17,7 +17,7 @@ namespace {
 constexpr float kStuckSpeed = 1.0f;  // m/s
 constexpr float kStuckSeconds = 1.5f;
 constexpr float kReverseSeconds = 1.0f;
-constexpr float kPlanDecel = 11.0f;          // m/s^2 the driver plans to brake with
+constexpr float kPlanDecel = 11.0f;         // m/s^2 the driver plans to brake with
 constexpr float kCurvatureHalfSpan = 4.0f;  // m either side when reading a corner's curvature
 constexpr float kSampleStep = 3.0f;         // m between corner samples
 constexpr float kSideGap = 2.8f;            // m between kart centres when side by side
@@ -143,7 +143,8 @@ float AIDriver::SafeSpeed(const CarController& car, const WaypointRoute& r) cons
     // Read the turn over at least a segment or so: a route is a polyline, and a span that catches a
     // single corner point would see the whole bend in a few metres.
     const int segments = r.loop ? r.Count() : r.Count() - 1;
-    const float span = std::max(kCurvatureHalfSpan, 0.75f * r.Length() / static_cast<float>(std::max(1, segments)));
+    const float span =
+        std::max(kCurvatureHalfSpan, 0.75f * r.Length() / static_cast<float>(std::max(1, segments)));
     float allowed = car.topSpeed() * 2.0f;
     for (float s = 0.0f; s <= horizon; s += kSampleStep) {
         const float at = progress_ + s;
@@ -198,7 +199,8 @@ float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r,
         const float reach = 4.0f + v * 0.6f;
         // Right in our path: do not ram it while the line swings round it.
         if (std::abs(local.x) < 1.8f && local.z < reach)
-            followSpeed_ = std::min(followSpeed_, std::max(0.0f, other->forwardSpeed()) + (local.z - 4.0f) * 0.8f);
+            followSpeed_ =
+                std::min(followSpeed_, std::max(0.0f, other->forwardSpeed()) + (local.z - 4.0f) * 0.8f);
         const bool catching = other->forwardSpeed() < v - 0.5f || local.z < 4.0f;
         if (local.z > reach || !catching || std::abs(local.x) > 2.6f || local.z > nearestAhead) continue;
         nearestAhead = local.z;
@@ -228,7 +230,8 @@ AIDriver::Command AIDriver::FollowRoute(CarController& car, WaypointRoute& r, fl
     Command c;
     c.steer = SteerTowards(car, aim);
     const float topFraction = 0.8f + 0.2f * skill_;
-    const float wanted = std::min({car.topSpeed() * topFraction, SafeSpeed(car, r), std::max(2.0f, followSpeed_)});
+    const float wanted =
+        std::min({car.topSpeed() * topFraction, SafeSpeed(car, r), std::max(2.0f, followSpeed_)});
     const float error = wanted - car.forwardSpeed();
     if (error >= 0.0f) {
         c.throttle = std::clamp(wanted / car.topSpeed() + error * 0.6f, 0.0f, 1.0f);

@@ -60,7 +60,10 @@ float WaypointRoute::Length() const {
 }
 
 float WaypointRoute::Wrap(float d) const {
-    const float length = Length();
+    return WrapTo(d, Length());
+}
+
+float WaypointRoute::WrapTo(float d, float length) const {
     if (length <= 0.0f || !std::isfinite(d)) return 0.0f;
     if (!loop) return std::clamp(d, 0.0f, length);
     d = std::fmod(d, length);
@@ -103,7 +106,7 @@ float WaypointRoute::DistanceAlongNear(const glm::vec3& p, float hint, float win
     const auto& stations = Stations();
     const float length = stations.back();
     if (!std::isfinite(hint) || !std::isfinite(window) || window * 2.0f >= length) return DistanceAlong(p);
-    hint = Wrap(hint);
+    hint = WrapTo(hint, length);
     auto gap = [&](float s) {
         float g = std::abs(s - hint);
         if (loop) g = std::min(g, length - g);
@@ -129,10 +132,13 @@ float WaypointRoute::DistanceAlongNear(const glm::vec3& p, float hint, float win
 }
 
 glm::vec3 WaypointRoute::PointAtDistance(float d) const {
+    return PointOn(Stations(), d);
+}
+
+glm::vec3 WaypointRoute::PointOn(const std::vector<float>& stations, float d) const {
     const int segments = SegmentCount();
     if (segments == 0) return Point(0);
-    const auto& stations = Stations();
-    d = Wrap(d);
+    d = WrapTo(d, stations.back());
     const auto it = std::upper_bound(stations.begin(), stations.end(), d);
     const int i = std::clamp(static_cast<int>(it - stations.begin()) - 1, 0, segments - 1);
     const size_t k = static_cast<size_t>(i);
@@ -142,12 +148,11 @@ glm::vec3 WaypointRoute::PointAtDistance(float d) const {
 }
 
 glm::vec3 WaypointRoute::DirectionAtDistance(float d) const {
-    const float length = Length();
+    const auto& stations = Stations();
+    const float length = stations.back();
     if (length <= 0.0f) return {0.0f, 0.0f, 1.0f};
     const float h = std::min(1.0f, length * 0.25f);
-    glm::vec3 a = PointAtDistance(d - h);
-    glm::vec3 b = PointAtDistance(d + h);
-    glm::vec2 dir = Flat(b) - Flat(a);
+    glm::vec2 dir = Flat(PointOn(stations, d + h)) - Flat(PointOn(stations, d - h));
     const float len = glm::length(dir);
     if (len < 1e-6f) return {0.0f, 0.0f, 1.0f};
     dir /= len;

@@ -33,6 +33,8 @@ class WaypointRoute : public Component {
     int SegmentCount() const;
     // Cumulative distance at the start of each segment, plus the total at the end.
     const std::vector<float>& Stations() const;
+    float WrapTo(float d, float length) const;
+    glm::vec3 PointOn(const std::vector<float>& stations, float d) const;
     float Project(const glm::vec3& p, const std::vector<float>& stations, int segment, float* distSq) const;
 
     mutable std::vector<float> stations_;
