@@ -8,7 +8,7 @@ public:
 
     static std::string contentDir;  // where levels.json, karts.json and tracks/ live
     static bool autoplay;           // the player's kart is driven by a computer driver at full skill
-    static bool idle;               // the player's kart gets no driver input at all
+    static bool idle;               // the player's kart gets no driver input at all (wins over autoplay)
 
     static void Reset();
 };

@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "modes/PickUpHelper.h"
 #include "race/ActivateTextWinPannel.h"
 #include "race/AnimationStopGas.h"
 #include "race/FollowCharacter.h"
@@ -20,10 +21,15 @@
 #include "scenes/RaceContent.h"
 #include "scenes/TrackTemplate.h"
 #include "scenes/UiFactory.h"
+#include "tracking/BlastEffect.h"
 #include "tracking/CarPositionManager.h"
 #include "tracking/CarStats.h"
 #include "tracking/CheckPointTriggered.h"
+#include "tracking/CollisionDetection.h"
+#include "tracking/HealthBarFollow.h"
+#include "tracking/PlayerCollisionDetection.h"
 #include "tracking/RankItemGameplay.h"
+#include "tracking/WrongDirectionChecker.h"
 #include "vehicle/AIDriver.h"
 #include "vehicle/CarController.h"
 #include "vehicle/Dashboard.h"
@@ -350,6 +356,85 @@ void BuildCameras(Scene& scene, GameManager& gm, GameObject* followed) {
     if (followed) mapCamera->AddComponent<FollowCharacter>()->MainTarget = followed->handle();
 }
 
+// The match types' and the battle's parts: pickup collector, wrong-way check and damage volume on
+// each player kart, damage volume, health bar and blast on each computer kart, the player's health
+// bar, and the result buttons that belong to one race kind (the player's damage component shows
+// the ones of the race being run).
+void AddMatchParts(Scene& scene, GameManager& gm) {
+    const glm::vec3 volumeCentre{0.0f, 0.4f, 0.0f};
+    const glm::vec3 volumeSize{1.8f, 1.0f, 2.5f};  // a little larger than the kart, so bumps enter it
+    auto addVolume = [&](GameObject* kart) {
+        // Untagged, so that the other side's volume never counts as a kart.
+        GameObject* v = scene.CreateObject("DamageVolume", kart);
+        auto* box = v->AddComponent<tw::BoxCollider>();
+        box->isTrigger = true;
+        box->center = volumeCentre;
+        box->size = volumeSize;
+        return v;
+    };
+
+    GameObject* win = gm.winPannel.get();
+    GameObject* pause = gm.pausePannel.get();
+    GameObject* next = win->FindChild("NextButton");
+    GameObject* restart = win->FindChild("RestartButton");
+    GameObject* restartSettings = pause->FindChild("RestartButton");
+    for (GameObject* b : {next, restart, restartSettings}) b->SetActive(false);
+    GameObject* nextMul =
+        &UF::ButtonTo(scene, win, "NextButtonMul", "NEXT", {0.5f, 0.9f}, {230, 0}, {200, 64}, &gm, "NextButton")
+             ->gameObject();
+    nextMul->SetActive(false);
+
+    GameObject* ui = gm.uiGameplay.get();
+    tw::Image* healthBack = UF::Picture(scene, ui, "PlayerHealth", "HealthBack", kTop, {0, 96}, {360, 30}, kShade);
+    healthBack->gameObject().SetActive(false);
+    auto* slider = scene.CreateObject("HealthSlider", &healthBack->gameObject())->AddComponent<tw::Slider>();
+    slider->SetAnchor(kCentre);
+    slider->sizeDelta = {348, 20};
+    slider->color = glm::vec4(0.3f, 0.9f, 0.35f, 1.0f);
+    slider->interactable = false;
+    slider->raycastTarget = false;
+    slider->SetValue(1.0f);
+
+    for (auto& handle : gm.playerKarts) {
+        GameObject* kart = handle.get();
+        kart->AddComponent<PickUpHelper>();
+        auto* wrongWay = kart->AddComponent<WrongDirectionChecker>();
+        wrongWay->trigCheckPoint = H(kart->GetComponent<CheckPointTriggered>());
+        auto* damage = addVolume(kart)->AddComponent<PlayerCollisionDetection>();
+        damage->thisKart = kart->handle();
+        damage->KartHealth = H(slider);
+        damage->restartButton = restart->handle();
+        damage->nextBUtton = next->handle();
+        damage->restartButtonSettings = restartSettings->handle();
+        damage->nextBUttonMul = nextMul->handle();
+        damage->Position = gm.positionText->gameObject().handle();
+        damage->Laps = gm.lapsCountText->gameObject().handle();
+    }
+
+    tw::RaceCamera* raceCamera = gm.raceCamera.get();
+    tw::Camera* view = raceCamera ? raceCamera->GetComponent<tw::Camera>() : nullptr;
+    for (auto& handle : gm.AIKarts) {
+        GameObject* kart = handle.get();
+        auto* damage = addVolume(kart)->AddComponent<CollisionDetection>();
+        damage->thisKart = kart->handle();
+        tw::Image* holder = UF::Picture(scene, ui, kart->name + "Health", "", kTopLeft, {0, 0}, {90, 12},
+                                        glm::vec4(0.0f));
+        auto* follow = holder->gameObject().AddComponent<HealthBarFollow>();
+        follow->target = kart->handle();
+        follow->viewCamera = H(view);
+        tw::Image* bar = UF::Picture(scene, &holder->gameObject(), "HealthBar", "HealthFill", kCentre, {0, 0},
+                                     {90, 12}, glm::vec4(0.9f, 0.2f, 0.15f, 1.0f));
+        bar->fillMethod = tw::Image::FillMethod::Horizontal;
+        damage->KartHealth = H(bar);
+        GameObject* blast = scene.CreateObject("Blast", kart);
+        auto* effect = blast->AddComponent<BlastEffect>();
+        GameObject* fireball = scene.CreateObject("Fireball", blast);
+        fireball->SetActive(false);
+        effect->visual = fireball->handle();
+        damage->blast = H(effect);
+    }
+}
+
 void RegisterMenuPlaceholder() {
     if (tw::SceneManager::IsRegistered("MainMenu")) return;
     tw::SceneManager::Register("MainMenu", [](Scene& scene) { scene.CreateObject("MainMenuPlaceholder"); });
@@ -396,7 +481,7 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     for (int i = 0; i < kPlayerKarts; ++i) {
         const KartProperties& props = i < static_cast<int>(karts.size()) ? karts[i] : fallback;
         GameObject* kart = BuildKart(scene, "PlayerKart" + std::to_string(i + 1), props, true);
-        if (RaceOptions::autoplay) kart->AddComponent<tw::AIDriver>()->skill = 1.0f;
+        if (RaceOptions::autoplay && !RaceOptions::idle) kart->AddComponent<tw::AIDriver>()->skill = 1.0f;
         if (!RaceOptions::idle) kart->AddComponent<tw::PlayerCarInput>();
         kart->GetComponent<CarStats>()->FlagPlayer = H(hud.playerFlag);
         gm.playerKarts.push_back(kart->handle());
@@ -417,6 +502,7 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     explosion->clip = "Explosion";
     gm.ExplosionSound = H(explosion);
     gm.rankingManager = H(scene.CreateObject("RankingManager")->AddComponent<CarPositionManager>());
+    AddMatchParts(scene, gm);
 }
 
 void RegisterGamePlayScene(std::shared_ptr<RaceContent> content) {
