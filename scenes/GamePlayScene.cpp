@@ -266,23 +266,17 @@ GameObject* BuildResultRow(Scene& scene, GameObject* parent) {
 }
 
 void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
-    tw::Text* bigPos = UF::Label(scene, canvas, "WinPositionText", "", {0.5f, 0.16f}, {0, 0}, {400, 120}, 96, kAccent);
-    bigPos->bold = true;
-    bigPos->gameObject().AddComponent<tw::Animator>();
-    bigPos->gameObject().SetActive(false);
-    gm.winPannelPosText = H(bigPos);
-
     GameObject* win = &UF::FullPanel(scene, canvas, "WinPanel", kDark)->gameObject();
     win->SetActive(false);
     gm.winPannel = win->handle();
-    win->AddComponent<ActivateTextWinPannel>()->posTextWinPanel = bigPos->gameObject().handle();
+    auto* showPosition = win->AddComponent<ActivateTextWinPannel>();
     UF::Label(scene, win, "Title", "RACE COMPLETE", kTop, {0, 30}, {600, 60}, 48, kAccent);
     UF::Label(scene, win, "PositionCaption", "POSITION", {0.2f, 0.2f}, {0, 0}, {200, 30}, 22);
     gm.posPannelInWin = H(UF::Label(scene, win, "Position", "", {0.2f, 0.2f}, {0, 40}, {200, 60}, 48));
     UF::Label(scene, win, "CoinsCaption", "COINS", {0.8f, 0.2f}, {0, 0}, {200, 30}, 22);
     gm.scoreLevelText = H(UF::Label(scene, win, "Coins", "0", {0.8f, 0.2f}, {0, 40}, {200, 60}, 48, kAccent));
     GameObject* list =
-        &UF::Picture(scene, win, "RankingList", "", {0.5f, 0.3f}, {0, 0}, {640, 280}, glm::vec4(0.0f))->gameObject();
+        &UF::Picture(scene, win, "RankingList", "", {0.5f, 0.58f}, {0, 0}, {640, 280}, glm::vec4(0.0f))->gameObject();
     gm.winPannelRankingList = list->handle();
     gm.winPannelRankingItem = ObjectTemplate(BuildResultRow);
     gm.doubleCoinButton = UF::ButtonTo(scene, win, "DoubleCoinsButton", "2X COINS", {0.5f, 0.78f}, {0, 0}, {260, 64},
@@ -292,6 +286,14 @@ void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
     UF::ButtonTo(scene, win, "HomeButton", "HOME", {0.5f, 0.9f}, {-230, 0}, {200, 64}, &gm, "HomeButton");
     UF::ButtonTo(scene, win, "RestartButton", "RESTART", {0.5f, 0.9f}, {0, 0}, {200, 64}, &gm, "RestartButton");
     UF::ButtonTo(scene, win, "NextButton", "NEXT", {0.5f, 0.9f}, {230, 0}, {200, 64}, &gm, "NextButton");
+
+    // The big place shows over the race at the finish and stays on top of the panel after it.
+    tw::Text* bigPos = UF::Label(scene, canvas, "WinPositionText", "", {0.5f, 0.27f}, {0, 0}, {400, 120}, 96, kAccent);
+    bigPos->bold = true;
+    bigPos->gameObject().AddComponent<tw::Animator>();
+    bigPos->gameObject().SetActive(false);
+    gm.winPannelPosText = H(bigPos);
+    showPosition->posTextWinPanel = bigPos->gameObject().handle();
 
     GameObject* fail = &UF::FullPanel(scene, canvas, "FailPanel", kDark)->gameObject();
     fail->SetActive(false);
