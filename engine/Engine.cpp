@@ -12,6 +12,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
 
@@ -102,6 +103,7 @@ void Engine::Reset() {
     AudioBackend::Reset();
     Device::Reset();
     Gui::BeginFrame();
+    RenderSettings::Reset();
     g_fixedAccumulator = 0.0;
     g_focus = true;
     g_preUpdate = nullptr;

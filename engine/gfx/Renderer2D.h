@@ -12,6 +12,7 @@
 #include "engine/gfx/GlContext.h"
 #include "engine/gfx/RenderTarget.h"
 #include "engine/gfx/ShaderProgram.h"
+#include "engine/gfx/TextAlign.h"
 #include "engine/gfx/Texture.h"
 
 namespace tw {
@@ -34,7 +35,6 @@ struct Fill {
     bool reverse = false;
 };
 
-enum class TextAlign { Left, Centre, Right };
 enum class TextVAlign { Top, Middle, Bottom };
 enum class TextEffect { None, Shadow, Outline };
 

@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/TextAlign.h"
 #include "engine/ui/Widget.h"
 
 namespace tw {
-
-enum class TextAlign { Left, Center, Right };
 
 class Text : public Widget {
 public:
