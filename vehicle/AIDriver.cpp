@@ -18,7 +18,7 @@ constexpr float kStuckSpeed = 1.0f;  // m/s
 constexpr float kStuckSeconds = 1.5f;
 constexpr float kReverseSeconds = 1.0f;
 constexpr float kPlanDecel = 11.0f;         // m/s^2 the driver plans to brake with
-constexpr float kCurvatureHalfSpan = 4.0f;  // m either side when reading a corner's curvature
+constexpr float kCurvatureHalfSpan = 4.0f;  // m either side, at least, when reading a curvature
 constexpr float kSampleStep = 3.0f;         // m between corner samples
 constexpr float kSideGap = 2.8f;            // m between kart centres when side by side
 constexpr float kMaxOffset = 3.5f;          // m the line may move off the route
@@ -233,13 +233,11 @@ AIDriver::Command AIDriver::FollowRoute(CarController& car, WaypointRoute& r, fl
     const float wanted =
         std::min({car.topSpeed() * topFraction, SafeSpeed(car, r), std::max(2.0f, followSpeed_)});
     const float error = wanted - car.forwardSpeed();
-    if (error >= 0.0f) {
+    // Hold the wanted speed on the throttle; more than a little too fast, brake for it.
+    if (error > -1.0f)
         c.throttle = std::clamp(wanted / car.topSpeed() + error * 0.6f, 0.0f, 1.0f);
-    } else if (error > -1.0f) {
-        c.throttle = std::clamp(wanted / car.topSpeed() + error * 0.6f, 0.0f, 1.0f);
-    } else {
+    else
         c.brake = std::clamp(-error / 2.0f, 0.0f, 1.0f);
-    }
     return c;
 }
 

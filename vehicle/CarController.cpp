@@ -124,10 +124,20 @@ void CarController::ConsumeFuel(float dt) {
 }
 
 void CarController::Awake() {
+    // The body may be created at once; give it the kart's mass before it is.
+    if (Rigidbody* rb = GetComponent<Rigidbody>()) {
+        rb->mass = std::max(1.0f, Finite(kartMass, 180.0f));
+        ApplyMassTo(rb->body(), rb->mass);
+    }
+}
+
+void CarController::Start() {
     PrepareBody();
 }
 
 void CarController::PrepareBody() {
+    // Only now, when the whole kart has been put together, can a missing body or box be told
+    // from one that the scene simply added after this controller.
     Rigidbody* rb = GetComponent<Rigidbody>();
     if (!rb) rb = gameObject().AddComponent<Rigidbody>();
     body_ = rb->HandleAs<Rigidbody>();

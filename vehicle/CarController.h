@@ -8,7 +8,8 @@ namespace tw {
 class Rigidbody;
 
 // One per kart, on the kart's root object next to a Rigidbody (dynamic, kinematic until the race
-// releases it) and a BoxCollider; both are added when the scene left them out. Drives the body with
+// releases it) and a BoxCollider; both are added at the kart's first frame when the scene left
+// them out. The kart's solid colliders get its bounce and low body friction. Drives the body with
 // a top-down tyre model in FixedUpdate. Switched off, it leaves the kart to roll out and stop.
 class CarController : public Component {
   public:
@@ -61,6 +62,7 @@ class CarController : public Component {
     void ConsumeFuel(float dt);
 
     void Awake() override;
+    void Start() override;
     void OnEnable() override;
     void OnDisable() override;
     void FixedUpdate() override;

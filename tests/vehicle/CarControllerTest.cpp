@@ -100,6 +100,24 @@ TEST_F(CarControllerTest, SwitchedOffKartRollsOutToAStop) {
     EXPECT_LT(car->speed(), 1.0f);
 }
 
+TEST_F(CarControllerTest, BareControllerGetsAKartBodyAndBouncyBox) {
+    Build([&](Scene& s) {
+        car = s.CreateObject("Kart")->AddComponent<CarController>();
+        car->kartMass = 200.0f;
+        car->canControl = true;
+    });
+    Run(1.0f / 60.0f);
+    ASSERT_NE(car->rigidbody(), nullptr);
+    ASSERT_NE(car->rigidbody()->body(), nullptr);
+    EXPECT_NEAR(car->rigidbody()->body()->GetMass(), 200.0f, 1e-3f);
+    auto* box = car->GetComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FLOAT_EQ(box->restitution, car->bounce);
+    car->throttleInput = 1.0f;
+    Run(1.0f);
+    EXPECT_GT(car->speed(), 10.0f);
+}
+
 TEST_F(CarControllerTest, OutOfFuelGivesNoDrive) {
     BuildFlat();
     car->fuelConsumption = true;
