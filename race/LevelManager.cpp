@@ -1,7 +1,14 @@
 #include "race/LevelManager.h"
 
 #include "engine/GameObject.h"
+#include "modes/FuelTrial.h"
+#include "modes/KnockoutTrial.h"
+#include "modes/TimeTrial.h"
 #include "tracking/CheckPointChecker.h"
+
+namespace {
+constexpr float kKnockoutIntervalSeconds = 25.0f;
+}
 
 void LevelManager::SetLevelManagerData(const LevelSelectionData& levelData) {
     totalLaps = levelData.totalLaps;
@@ -12,19 +19,18 @@ void LevelManager::SetLevelManagerData(const LevelSelectionData& levelData) {
 void LevelManager::HandleModes(const LevelSelectionData& levelData) {
     switch (levelData.matchType) {
         case MatchType::Time_KnockOut:
-            // No-op until the knockout rule exists: add KnockoutTrial to this object and set its
-            // knockoutTotalTime to 25.
+            gameObject().AddComponent<KnockoutTrial>()->knockoutTotalTime = kKnockoutIntervalSeconds;
             break;
         case MatchType::Super_Challenge:
             if (vehiclePositions.size() > 2) vehiclePositions.resize(2);
             break;
         case MatchType::Time_Out:
-            // No-op until the time-out rule exists: add TimeTrial to this object.
+            gameObject().AddComponent<TimeTrial>();
             if (tw::GameObject* parent = timeCheckPointParent.get()) parent->SetActive(true);
             collectableObject = timeCheckPoints;
             break;
         case MatchType::Fuel_Killer:
-            // No-op until the fuel rule exists: add FuelTrial to this object.
+            gameObject().AddComponent<FuelTrial>();
             if (tw::GameObject* parent = fuelTankParent.get()) parent->SetActive(true);
             collectableObject = fuelTankObj;
             break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frontend/MainmenuHandler.h"
+#include "modes/KartElimination.h"
 #include "race/GameManager.h"
 #include "tracking/CarStats.h"
 #include "vehicle/CarController.h"
@@ -12,6 +13,12 @@ nlohmann::json g_last;
 
 bool Contains(const KartList& list, const CheckPointTriggered* kart) {
     return std::any_of(list.begin(), list.end(), [&](const auto& h) { return h.get() == kart; });
+}
+
+// Seconds of game time since the race scene loaded at which the kart was taken out, or null.
+nlohmann::json EliminatedAt(const CheckPointTriggered& kart) {
+    const KartElimination* mark = KartElimination::Of(kart.gameObject());
+    return mark ? nlohmann::json(mark->eliminatedAt) : nlohmann::json();
 }
 
 // The player wins a single race by finishing; in the battle, by still driving when it ends.
@@ -51,7 +58,9 @@ nlohmann::json RaceReport::Build() {
         const CarStats* stats = kart ? kart->stats() : nullptr;
         if (!stats) continue;
         if (stats->carName == CarStats::kPlayerName) player = kart;
-        rows.push_back({kart, stats, Contains(gm->eliminated(), kart)});
+        // Battle eliminations are marked on the kart only; knockouts are on the race list as well.
+        const bool out = Contains(gm->eliminated(), kart) || KartElimination::Of(kart->gameObject());
+        rows.push_back({kart, stats, out});
     }
     // Karts still in the race by place; the knocked-out after them, the latest first.
     std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
@@ -72,7 +81,8 @@ nlohmann::json RaceReport::Build() {
                          {"checkpoint", row.kart->triggeredCheckPoint},
                          {"finished", row.stats->statusRaceCompleted},
                          {"finishTime", row.stats->totalTimeTaken},
-                         {"eliminated", row.eliminated}});
+                         {"eliminated", row.eliminated},
+                         {"eliminatedAt", EliminatedAt(*row.kart)}});
     }
     const CarStats* playerStats = player ? player->stats() : nullptr;
     report["result"] = PlayerWon(*gm, player) ? "win" : "lose";

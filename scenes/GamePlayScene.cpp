@@ -229,7 +229,7 @@ void BuildDashboard(Scene& scene, GameObject* canvas, GameManager& gm) {
     auto* dash = holder->AddComponent<tw::Dashboard>();
     dash->animator = H(holder->AddComponent<tw::Animator>());
     auto* warning = scene.CreateObject("TimerWarning", holder)->AddComponent<tw::AudioSource>();
-    warning->clip = "TimerWarning";
+    warning->clip = "Warning";
     warning->loop = true;
     dash->warningSound = H(warning);
     tw::Image* timer = UF::Picture(scene, holder, "Timer", "TimerBack", kTop, {0, 16}, {240, 64}, kShade);
@@ -245,7 +245,7 @@ void BuildDashboard(Scene& scene, GameObject* canvas, GameManager& gm) {
     fill->fillMethod = tw::Image::FillMethod::Horizontal;
     dash->fuelFill = H(fill);
     auto* fuelWarning = scene.CreateObject("FuelWarning", holder)->AddComponent<tw::AudioSource>();
-    fuelWarning->clip = "FuelWarning";
+    fuelWarning->clip = "Warning";
     fuelWarning->loop = true;
     dash->fuelWarningSound = H(fuelWarning);
     gm.dashboardCanvas = holder->handle();

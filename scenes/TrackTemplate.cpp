@@ -3,6 +3,8 @@
 #include "engine/AudioSource.h"
 #include "engine/Log.h"
 #include "engine/physics/Collider.h"
+#include "modes/Fuel.h"
+#include "modes/Timer.h"
 #include "race/ContentLoader.h"
 #include "race/LevelManager.h"
 #include "tracking/CheckPointChecker.h"
@@ -33,8 +35,6 @@ void AddPickups(tw::Scene& scene, tw::GameObject* root, const std::string& holde
         volume->isTrigger = true;
         volume->size = glm::vec3(kPickupSize);
         pickup->AddComponent<tw::AudioSource>();
-        // The pickup's own component (time or fuel, giving pickups[i].value) joins here once the
-        // pickup rules exist.
         list.push_back(pickup->handle());
     }
 }
@@ -57,7 +57,13 @@ tw::GameObject* TrackTemplate::Build(tw::Scene& scene, const TrackData& track, t
     }
 
     tw::GameObject* checkpoints = scene.CreateObject("CheckPoints", root);
-    for (size_t i = 0; i < track.checkpoints.size(); ++i) {
+    // The lap line is made first, so that a scene search meets it before the other checkpoints:
+    // the battle switches off the first checkpoint it finds when that is the finish line. The
+    // level's list stays in driving order.
+    const size_t checkpointCount = track.checkpoints.size();
+    level->rankPositionCheckPoints.resize(checkpointCount);
+    for (size_t k = 0; k < checkpointCount; ++k) {
+        const size_t i = (k + checkpointCount - 1) % checkpointCount;
         const TrackCheckpoint& cp = track.checkpoints[i];
         const bool lapLine = i + 1 == track.checkpoints.size();
         tw::GameObject* o = Place(scene, checkpoints, lapLine ? "FinishPoint" : "CheckPoint" + std::to_string(i + 1),
@@ -66,7 +72,7 @@ tw::GameObject* TrackTemplate::Build(tw::Scene& scene, const TrackData& track, t
         volume->isTrigger = true;
         volume->size = glm::vec3(cp.width, 2.0f, kCheckpointDepth);
         o->AddComponent<CheckPointChecker>();
-        level->rankPositionCheckPoints.push_back(o->handle());
+        level->rankPositionCheckPoints[i] = o->handle();
     }
 
     tw::GameObject* spawns = scene.CreateObject("SpawnPoints", root);
@@ -84,6 +90,17 @@ tw::GameObject* TrackTemplate::Build(tw::Scene& scene, const TrackData& track, t
     AddPickups(scene, root, "TimePickups", "TimePickup", track.timePickups, level->timeCheckPoints,
                level->timeCheckPointParent);
     AddPickups(scene, root, "FuelPickups", "FuelCan", track.fuelPickups, level->fuelTankObj, level->fuelTankParent);
+    // Each pickup gives the value its track file sets.
+    for (size_t i = 0; i < level->timeCheckPoints.size(); ++i) {
+        auto* time = level->timeCheckPoints[i]->AddComponent<Timer>();
+        time->value = track.timePickups[i].value;
+        time->pickupClip = "TimePickup";
+    }
+    for (size_t i = 0; i < level->fuelTankObj.size(); ++i) {
+        auto* fuel = level->fuelTankObj[i]->AddComponent<Fuel>();
+        fuel->value = track.fuelPickups[i].value;
+        fuel->pickupClip = "FuelPickup";
+    }
 
     tw::GameObject* barriers = scene.CreateObject("Barriers", root);
     for (const TrackBarrier& b : track.barriers) {
