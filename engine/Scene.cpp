@@ -12,8 +12,11 @@ Scene::Scene(std::string name) : name_(std::move(name)) {}
 
 Scene::~Scene() {
     // Survivors that no later scene adopts go down with this one.
-    if (!unloading_)
-        for (auto& survivor : Unload()) DestroyNow(*survivor);
+    if (!unloading_) {
+        auto survivors = Unload();
+        for (auto& survivor : survivors)
+            if (!survivor->parent_) DestroyNow(*survivor);
+    }
 }
 
 PhysicsWorld& Scene::physics() {
@@ -303,13 +306,20 @@ void Scene::FlushDestroyed() {
 
 std::vector<std::shared_ptr<GameObject>> Scene::Unload() {
     unloading_ = true;
+    auto survives = [](const GameObject& o) {
+        const GameObject* root = &o;
+        while (root->parent_) root = root->parent_;
+        return root->dontDestroyOnLoad_ && !root->destroyPending_ && !root->destroyed_;
+    };
+    // Survivors and their descendants, in creation order; holding them here keeps the children
+    // (referenced only through their parents) alive while the scene lets go of them.
     std::vector<std::shared_ptr<GameObject>> survivors;
     std::vector<std::shared_ptr<GameObject>> roots;
     for (auto& o : objects_) {
-        if (o->destroyed_ || o->parent_) continue;
-        if (o->dontDestroyOnLoad_ && !o->destroyPending_)
+        if (o->destroyed_) continue;
+        if (survives(*o))
             survivors.push_back(o);
-        else
+        else if (!o->parent_)
             roots.push_back(o);
     }
     for (auto& r : roots) DestroyNow(*r);
@@ -321,13 +331,8 @@ std::vector<std::shared_ptr<GameObject>> Scene::Unload() {
 }
 
 void Scene::Adopt(std::shared_ptr<GameObject> survivor) {
-    std::vector<std::shared_ptr<GameObject>> subtree{std::move(survivor)};
-    for (size_t i = 0; i < subtree.size(); ++i)
-        for (GameObject* child : subtree[i]->children_) subtree.push_back(child->shared_from_this());
-    for (auto& o : subtree) {
-        o->scene_ = this;
-        objects_.push_back(o);
-    }
+    survivor->scene_ = this;
+    objects_.push_back(std::move(survivor));
 }
 
 }  // namespace tw

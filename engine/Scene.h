@@ -67,8 +67,8 @@ public:
     void FlushDestroyed();
     void NotifyFocus(bool hasFocus);
 
-    // Tears every object down (OnDisable, OnDestroy) except the ones that survive scene loads,
-    // which are handed back to the caller.
+    // Tears every object down (OnDisable, OnDestroy) except the ones that survive scene loads:
+    // those (with their descendants, in creation order) are handed back for the next scene.
     std::vector<std::shared_ptr<GameObject>> Unload();
     void Adopt(std::shared_ptr<GameObject> survivor);
 

@@ -125,7 +125,9 @@ TEST_F(EngineTest, SceneLoadsIgnoreCaseKeepSurvivorsAndDuplicatesDestroyThemselv
     Controller::instance.reset();
     Plain::instance.reset();
     tw::SceneManager::Register("MainMenu", [](Scene& s) {
-        s.CreateObject("keeper")->AddComponent<Controller>();
+        auto* keeper = s.CreateObject("keeper");
+        keeper->AddComponent<Controller>();
+        s.CreateObject("keeper child", keeper);
         s.CreateObject("menu")->AddComponent<Plain>()->modeNumber = 2;
     });
     tw::SceneManager::Register("GamePlay", [](Scene& s) { s.CreateObject("race"); });
@@ -139,6 +141,7 @@ TEST_F(EngineTest, SceneLoadsIgnoreCaseKeepSurvivorsAndDuplicatesDestroyThemselv
     Scene* race = tw::SceneManager::ActiveScene();
     ASSERT_EQ(race->name(), "GamePlay");
     EXPECT_NE(race->Find("keeper"), nullptr);
+    EXPECT_NE(race->Find("keeper/keeper child"), nullptr) << "a survivor keeps its children";
     EXPECT_NE(race->Find("race"), nullptr);
     EXPECT_EQ(race->Find("menu"), nullptr);
     // The menu controller's scene is gone but its data stays readable, and the handle knows.
