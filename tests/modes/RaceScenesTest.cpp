@@ -1,0 +1,85 @@
+// The match types in the real race scene, built from the shipped content, with the computer
+// driving the player's kart or the kart standing still.
+#include "engine/Time.h"
+#include "modes/PickUpHelper.h"
+#include "race/LevelManager.h"
+#include "race/PlayerData.h"
+#include "tests/race/RaceTestSupport.h"
+#include "tracking/CollisionDetection.h"
+#include "tracking/PlayerCollisionDetection.h"
+#include "vehicle/CarController.h"
+#include "vehicle/Dashboard.h"
+
+namespace {
+
+class MatchRaces : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset() {
+        ResetRaceProcess();
+        PickUpHelper::Reset();
+        PlayerCollisionDetection::Reset();
+        CollisionDetection::Reset();
+        tw::Log::SetEchoToStderr(false);
+    }
+    static bool RunToTheEnd() {
+        tw::HeadlessRunner runner;
+        return runner.StepUntil([] { return RaceReport::RaceOver(); }, 60L * 60 * 10);
+    }
+    static GameManager& LoadBattle(int level) {
+        MainmenuHandler::levelSelected = level;
+        MainmenuHandler::Mode = 2;
+        MainmenuHandler::Publish(2);
+        RegisterGamePlayScene();
+        tw::SceneManager::LoadSceneNow("GamePlay");
+        return *GameManager::Live();
+    }
+};
+
+TEST_F(MatchRaces, ATimeOutLevelIsLostStandingStillAndWonTakingThePickups) {
+    RaceOptions::idle = true;
+    {
+        tw::LogCapture log;
+        GameManager& gm = LoadRace(5);
+        ASSERT_TRUE(RunToTheEnd());
+        EXPECT_TRUE(gm.failePanel->activeSelf());
+        EXPECT_EQ(log.Count("Level Failed"), 1);
+        EXPECT_EQ(gm.dashboardCanvas->GetComponent<tw::Dashboard>()->timerText->text, "00 : 01");
+        EXPECT_EQ(RaceReport::Build()["result"], "lose");
+    }
+    Reset();
+    RaceOptions::autoplay = true;
+    GameManager& gm = LoadRace(5);
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_TRUE(gm.winPannel->activeSelf());
+    EXPECT_EQ(RaceReport::Build()["result"], "win");
+}
+
+TEST_F(MatchRaces, AFuelLevelIsWonTakingTheCans) {
+    RaceOptions::autoplay = true;
+    GameManager& gm = LoadRace(7);
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_TRUE(gm.winPannel->activeSelf());
+    EXPECT_GT(gm.currentKart->fuelTank, 0.0f);
+}
+
+TEST_F(MatchRaces, ABattleEndsOnTheResultsScreenAndCountsOneWinAtMost) {
+    RaceOptions::autoplay = true;
+    tw::LogCapture log;
+    GameManager& gm = LoadBattle(30);
+    tw::HeadlessRunner runner;
+    runner.StepFrames(2);
+    EXPECT_FALSE(gm.levelManager->rankPositionCheckPoints.back()->activeSelf());  // no laps in the battle
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_TRUE(gm.winPannel->activeSelf());
+    const nlohmann::json report = RaceReport::Build();
+    EXPECT_GE(report["place"].get<int>(), 1);
+    // The computer karts wear each other down chasing the player; several finishes are scheduled
+    // once few are left, and the win counts once.
+    ASSERT_EQ(report["result"], "win");
+    EXPECT_GT(log.Count("LevelPhinsih"), 1);
+    EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon), 1);
+}
+
+}  // namespace
