@@ -5,7 +5,8 @@
 
 namespace tw {
 
-// On-screen driving control; pressed while any finger that went down on it still holds it.
+// On-screen driving control; pressed while any finger that went down on it still holds it. A lift
+// or a cancelled touch lets go of its finger; switching the button off lets go of all of them.
 class TouchControlButton : public Widget {
   public:
     enum class Control { Left, Right, Gas, Brake };
@@ -13,13 +14,11 @@ class TouchControlButton : public Widget {
 
     TouchControlButton() { raycastTarget = true; }
     bool pressed() const;
+    // Any live button of that control in the active scene is pressed.
     static bool IsPressed(Control c);
-    // Forgets every registered button (between tests).
-    static void Reset();
 
     void OnPointerDown(const PointerEvent& e) override;
     void OnPointerUp(const PointerEvent& e) override;
-    void OnEnable() override;
     void OnDisable() override;
 
   private:

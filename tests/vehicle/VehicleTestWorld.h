@@ -31,7 +31,6 @@ class VehicleWorld : public ::testing::Test {
         Engine::Reset();
         VehicleInput::Reset();
         PlayerVehicle::Reset();
-        TouchControlButton::Reset();
         PlayerPrefs::Close();
         Random::InitState(20240601);
     }
