@@ -54,6 +54,10 @@ TEST_F(MatchRaces, ATimeOutLevelIsLostStandingStillAndWonTakingThePickups) {
     ASSERT_TRUE(RunToTheEnd());
     EXPECT_TRUE(gm.winPannel->activeSelf());
     EXPECT_EQ(RaceReport::Build()["result"], "win");
+    // The single race's result buttons, not the battle's.
+    EXPECT_TRUE(gm.winPannel->FindChild("NextButton")->activeSelf());
+    EXPECT_TRUE(gm.winPannel->FindChild("RestartButton")->activeSelf());
+    EXPECT_FALSE(gm.winPannel->FindChild("NextButtonMul")->activeSelf());
 }
 
 TEST_F(MatchRaces, AFuelLevelIsWonTakingTheCans) {
@@ -77,6 +81,8 @@ TEST_F(MatchRaces, ABattleEndsOnTheResultsScreenAndCountsOneWinAtMost) {
     EXPECT_GE(report["place"].get<int>(), 1);
     // The computer karts wear each other down chasing the player; several finishes are scheduled
     // once few are left, and the win counts once.
+    EXPECT_TRUE(gm.winPannel->FindChild("NextButtonMul")->activeSelf());
+    EXPECT_FALSE(gm.winPannel->FindChild("NextButton")->activeSelf());
     ASSERT_EQ(report["result"], "win");
     EXPECT_GT(log.Count("LevelPhinsih"), 1);
     EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon), 1);
