@@ -73,10 +73,12 @@ void RaceCamera::Chase(const glm::vec3& at, float targetYaw, float dt) {
         yaw_ = LerpAngle(yaw_, targetYaw, Damp(rotationDamping, dt));
         eyeHeight_ = glm::mix(eyeHeight_, wantedHeight, Damp(heightDamping, dt));
     }
-    const glm::vec3 back = Transform::YawRotation(yaw_) * glm::vec3(0, 0, -1);
-    glm::vec3 eye = at + back * distance;
+    const glm::vec3 ahead = Transform::YawRotation(yaw_) * glm::vec3(0, 0, 1);
+    glm::vec3 eye = at - ahead * distance;
     eye.y = eyeHeight_;
-    LookAt(eye, at);
+    // Aim past the kart rather than at its middle: the far view keeps it low in the picture, and
+    // the near view (a driver's-eye distance) looks down the road instead of into the seat.
+    LookAt(eye, at + glm::vec3(0.0f, lookHeight, 0.0f) + ahead * std::max(0.0f, lookAhead - distance));
 
     if (Camera* cam = GetComponent<Camera>()) {
         float kmh = 0.0f;

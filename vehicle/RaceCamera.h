@@ -14,6 +14,10 @@ class RaceCamera : public Component {
     ViewMode viewMode = ViewMode::Chase;
     Handle<GameObject> target;
     float height = 1.4f, distance = 4.9f, rotationDamping = 2.0f, heightDamping = 2.0f, minimumFov = 50.0f;
+    // The chase view aims at a point lookHeight above the kart and lookAhead metres in front of the
+    // camera's own position.
+    float lookHeight = 0.5f;
+    float lookAhead = 6.0f;
     // How much the chase view widens with speed: degrees per km/h, up to maximumFovGain.
     float fovPerKmh = 0.12f;
     float maximumFovGain = 20.0f;

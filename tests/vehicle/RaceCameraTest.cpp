@@ -32,14 +32,28 @@ class RaceCameraTest : public VehicleWorld {
     static glm::vec3 Dir(glm::vec3 from, glm::vec3 to) { return glm::normalize(to - from); }
 };
 
-TEST_F(RaceCameraTest, ChaseSitsBehindAndAboveLookingAtTheKartAndSnapsOnTargetChange) {
+TEST_F(RaceCameraTest, ChaseSitsBehindAndAboveLooksDownTheRoadAndSnapsOnTargetChange) {
     BuildRig();
     Run(1.0f / 60.0f);
     // The kart faces +x: the camera is distance behind it (towards -x) at its height.
     EXPECT_NEAR(Eye().x, -rig->distance, 1e-3f);
     EXPECT_NEAR(Eye().y, rig->height, 1e-3f);
     EXPECT_NEAR(Eye().z, 0.0f, 1e-3f);
-    EXPECT_GT(glm::dot(Look(), Dir(Eye(), car->transform().position())), 0.999f);
+    // Looking ahead along the kart, a little down, with the kart well inside the picture.
+    EXPECT_GT(Look().x, 0.95f);
+    EXPECT_LT(Look().y, 0.0f);
+    EXPECT_GT(glm::dot(Look(), Dir(Eye(), car->transform().position())), std::cos(glm::radians(15.0f)));
+
+    // The near view (driver's eye) looks down the road, not into the seat.
+    rig->height = 0.45f;
+    rig->distance = 0.28f;
+    rig->SetTarget(&car->gameObject());
+    Run(1.0f / 60.0f);
+    EXPECT_NEAR(Look().y, 0.0f, 0.05f);
+    rig->height = 1.4f;
+    rig->distance = 4.9f;
+    rig->SetTarget(&car->gameObject());
+    Run(1.0f / 60.0f);
 
     // The kart turns: the camera swings round after it, not at once.
     car->transform().SetYawDegrees(180.0f);
