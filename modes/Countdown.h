@@ -4,7 +4,7 @@
 // The dashboard countdown shared by the time-out and knockout matches. The text shows the time from
 // just before the frame's step, and is refreshed only when the whole seconds left change.
 class Countdown {
-public:
+  public:
     Countdown() = delete;
 
     // Nearest whole number; an exact half goes to the even neighbour (4.5 -> 4, 5.5 -> 6).

@@ -2,4 +2,6 @@
 
 #include "modes/PickupSound.h"
 
-void Fuel::PlaySound() { PickupSound::Play(gameObject(), pickupClip); }
+void Fuel::PlaySound() {
+    PickupSound::Play(gameObject(), pickupClip);
+}

@@ -6,7 +6,7 @@
 
 // A fuel can: litres added to the player's tank when collected.
 class Fuel : public Pickup, public IPickup {
-public:
+  public:
     float value = 2.0f;
     std::string pickupClip;
 

@@ -10,7 +10,9 @@ namespace {
 constexpr float kConsumptionDelay = 0.2f;
 }
 
-FuelTrial::FuelTrial() { Bind("EnableFuelConsumption", &FuelTrial::EnableFuelConsumption); }
+FuelTrial::FuelTrial() {
+    Bind("EnableFuelConsumption", &FuelTrial::EnableFuelConsumption);
+}
 
 void FuelTrial::Start() {
     tw::Dashboard* dashboard = FindModeDashboard();

@@ -10,7 +10,7 @@ class LevelManager;
 // The fuel match: the player's kart burns fuel during play and the race is lost when the tank
 // is empty. Added to the track's root at run time.
 class FuelTrial : public tw::Component {
-public:
+  public:
     tw::Handle<LevelManager> levelManager;
     tw::Handle<tw::Dashboard> dashBoardInputs;
     ObjectTemplate fuelTemplate;

@@ -2,7 +2,7 @@
 
 // What the collector on the player's kart sees of a pickup.
 class IPickup {
-public:
+  public:
     virtual ~IPickup() = default;
     // The amount the pickup gives (litres or seconds).
     virtual float GetValue() = 0;

@@ -7,4 +7,6 @@ void KartElimination::Record(tw::GameObject& kart) {
     kart.AddComponent<KartElimination>()->eliminatedAt = tw::Time::timeSinceLevelLoad;
 }
 
-const KartElimination* KartElimination::Of(const tw::GameObject& kart) { return kart.GetComponent<KartElimination>(); }
+const KartElimination* KartElimination::Of(const tw::GameObject& kart) {
+    return kart.GetComponent<KartElimination>();
+}

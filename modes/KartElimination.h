@@ -4,7 +4,7 @@
 // Marks a kart as taken out of the race (knockout or battle) and when, for the race report.
 // It has no behaviour of its own, so it may sit on a kart that has been switched off.
 class KartElimination : public tw::Component {
-public:
+  public:
     double eliminatedAt = 0.0;  // seconds of game time since the race scene loaded
 
     // Marks the kart now; a kart already marked keeps its first time.

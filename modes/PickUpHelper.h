@@ -10,7 +10,7 @@ class Collider;
 // The pickup collector, on the root of the player's kart next to its car controller. Fuel cans
 // fill that kart's tank; time pickups go to whoever listens on `timer` (the time-out match).
 class PickUpHelper : public tw::Component {
-public:
+  public:
     static TimerEvent timer;
 
     tw::Handle<tw::CarController> kartController;

@@ -16,9 +16,13 @@ namespace {
 constexpr float kWarningShare = 0.2f;
 }  // namespace
 
-TimeTrial::TimeTrial() { Bind("UpdateTimeOnPickUp", &TimeTrial::UpdateTimeOnPickUp); }
+TimeTrial::TimeTrial() {
+    Bind("UpdateTimeOnPickUp", &TimeTrial::UpdateTimeOnPickUp);
+}
 
-void TimeTrial::UpdateTimeOnPickUp(float value) { levelTime += value; }
+void TimeTrial::UpdateTimeOnPickUp(float value) {
+    levelTime += value;
+}
 
 void TimeTrial::Awake() {
     PickUpHelper::timer.Subscribe(*this, [this](float value) { UpdateTimeOnPickUp(value); });
@@ -51,4 +55,6 @@ void TimeTrial::Update() {
     dashboard->OutOfTimerCheck(levelTime < totalTime * kWarningShare);
 }
 
-void TimeTrial::OnDisable() { PickUpHelper::timer.Unsubscribe(*this); }
+void TimeTrial::OnDisable() {
+    PickUpHelper::timer.Unsubscribe(*this);
+}

@@ -10,7 +10,7 @@ class LevelManager;
 // The time-out match: a countdown on the dashboard that time pickups lengthen; the race is lost
 // when it runs out. Added to the track's root at run time, so every field starts as below.
 class TimeTrial : public tw::Component {
-public:
+  public:
     float levelTime = 30.0f;
     float tempTime = 0.0f;  // the whole seconds at the last refresh of the display
     tw::Handle<tw::Dashboard> dashBoardInputs;

@@ -2,4 +2,6 @@
 
 #include "modes/PickupSound.h"
 
-void Timer::PlaySound() { PickupSound::Play(gameObject(), pickupClip); }
+void Timer::PlaySound() {
+    PickupSound::Play(gameObject(), pickupClip);
+}

@@ -6,7 +6,7 @@
 
 // A time pickup: seconds added to the time-out countdown when collected.
 class Timer : public Pickup, public IPickup {
-public:
+  public:
     float value = 2.0f;
     std::string pickupClip;
 

@@ -21,7 +21,8 @@ void TimerEvent::DropDead() {
 }
 
 bool TimerEvent::HasSubscribers() const {
-    return std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return static_cast<bool>(e.owner); });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const Entry& e) { return static_cast<bool>(e.owner); });
 }
 
 void TimerEvent::Raise(float value) {

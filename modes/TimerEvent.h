@@ -10,7 +10,7 @@ using UpdateTimer = std::function<void(float value)>;
 // A multicast event whose subscribers are components: a subscriber that has been destroyed is
 // skipped and dropped, so a handler never outlives its component.
 class TimerEvent {
-public:
+  public:
     void Subscribe(tw::Component& owner, UpdateTimer handler);
     // Removes the owner's most recent subscription, if any.
     void Unsubscribe(const tw::Component& owner);
@@ -19,7 +19,7 @@ public:
     void Raise(float value);
     void Clear() { entries_.clear(); }
 
-private:
+  private:
     struct Entry {
         tw::Handle<tw::Component> owner;
         const tw::Component* key;

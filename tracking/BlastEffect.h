@@ -3,7 +3,7 @@
 
 // The explosion shown where a battle kart is destroyed: its visual swells and vanishes.
 class BlastEffect : public tw::Component {
-public:
+  public:
     tw::Handle<tw::GameObject> visual;  // shown while the blast plays
     float duration = 1.2f;              // seconds of game time
     float growth = 3.0f;                // scale reached at the end
@@ -14,7 +14,7 @@ public:
 
     void LateUpdate() override;
 
-private:
+  private:
     bool playing_ = false;
     float elapsed_ = 0.0f;
     int timesPlayed_ = 0;

@@ -46,7 +46,9 @@ CollisionDetection::CollisionDetection() {
     Bind("LevelFinish", &CollisionDetection::LevelFinish);
 }
 
-void CollisionDetection::Reset() { winCountedFor_.reset(); }
+void CollisionDetection::Reset() {
+    winCountedFor_.reset();
+}
 
 tw::BoxCollider* CollisionDetection::Volume() const {
     for (auto* box : gameObject().GetComponents<tw::BoxCollider>())
@@ -93,7 +95,8 @@ void CollisionDetection::OnTriggerEnter(tw::Collider& other) {
 
 void CollisionDetection::Damage(int points, float fraction, const char* separator) {
     carhealth -= points;
-    if (tw::Image* bar = KartHealth.get()) bar->fillAmount = std::clamp(bar->fillAmount - fraction, 0.0f, 1.0f);
+    if (tw::Image* bar = KartHealth.get())
+        bar->fillAmount = std::clamp(bar->fillAmount - fraction, 0.0f, 1.0f);
     const tw::GameObject* kart = thisKart.get();
     tw::Log::Info((kart ? kart->name : gameObject().name) + separator + std::to_string(carhealth));
     if (CarStats* stats = StatsOf(thisKart, *this)) stats->carHealth = carhealth;
@@ -137,7 +140,8 @@ void CollisionDetection::LevelFinish() {
     const bool counted = winCountedFor_.lock().get() == gm;
     if (!counted) {
         winCountedFor_ = gm->weak_from_this();
-        tw::PlayerPrefs::SetInt(PrefKeys::MultiplayerGamesWon, tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon) + 1);
+        tw::PlayerPrefs::SetInt(PrefKeys::MultiplayerGamesWon,
+                                tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon) + 1);
         const int enemies = tw::PlayerPrefs::GetInt(PrefKeys::EnemiesEliminated) + tw::Random::Range(1, 4);
         tw::PlayerPrefs::SetInt(PrefKeys::EnemiesEliminated, enemies);
         tw::Log::Info(std::to_string(enemies));

@@ -14,7 +14,7 @@ class GameManager;
 // On a box trigger around every computer kart: the battle's damage and elimination rules. In a
 // single race it switches its trigger off and stays inert.
 class CollisionDetection : public tw::Component {
-public:
+  public:
     int carhealth = 100;
     tw::Handle<tw::GameObject> finishoff;  // the checkpoint found when enabled
     tw::Handle<tw::GameObject> thisKart;   // the kart's root
@@ -32,7 +32,7 @@ public:
     // Forgets which race has counted its battle win (tests).
     static void Reset();
 
-private:
+  private:
     tw::BoxCollider* Volume() const;
     void Damage(int points, float fraction, const char* separator);
     void Eliminate(GameManager& gm);

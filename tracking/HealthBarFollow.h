@@ -11,7 +11,7 @@ class Camera;
 // of the 3D scene as seen through the race camera, and off screen while that point is behind the
 // camera. It never shows or hides the bar itself; the race decides that.
 class HealthBarFollow : public tw::Component {
-public:
+  public:
     tw::Handle<tw::GameObject> target;
     tw::Handle<tw::Camera> viewCamera;
     glm::vec3 worldOffset{0.0f, 1.8f, 0.0f};

@@ -29,7 +29,9 @@ CarStats* StatsOf(const tw::Handle<tw::GameObject>& kart, const tw::Component& f
 }
 }  // namespace
 
-PlayerCollisionDetection::PlayerCollisionDetection() { Bind("LevelFailed", &PlayerCollisionDetection::LevelFailed); }
+PlayerCollisionDetection::PlayerCollisionDetection() {
+    Bind("LevelFailed", &PlayerCollisionDetection::LevelFailed);
+}
 
 tw::BoxCollider* PlayerCollisionDetection::Volume() const {
     for (auto* box : gameObject().GetComponents<tw::BoxCollider>())

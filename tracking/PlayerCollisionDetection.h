@@ -10,7 +10,7 @@ class Collider;
 // On a box trigger around the player's kart: the player's side of the battle, and the choice of
 // result buttons and race display items between the single race and the battle.
 class PlayerCollisionDetection : public tw::Component {
-public:
+  public:
     static tw::Handle<PlayerCollisionDetection> instance;
 
     int carhealth = 100;
@@ -33,6 +33,6 @@ public:
 
     static void Reset() { instance.reset(); }
 
-private:
+  private:
     tw::BoxCollider* Volume() const;
 };

@@ -5,7 +5,9 @@
 #include "race/GameManager.h"
 #include "tracking/CheckPointTriggered.h"
 
-void WrongDirectionChecker::Start() { StartCoroutine(CheckDirection()); }
+void WrongDirectionChecker::Start() {
+    StartCoroutine(CheckDirection());
+}
 
 tw::Routine WrongDirectionChecker::CheckDirection() {
     while (true) {

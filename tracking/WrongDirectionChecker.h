@@ -6,7 +6,7 @@ class CheckPointTriggered;
 // On the player's kart (or a child that turns with it): every timeWait seconds of game time,
 // shows the race's wrong-way warning while the kart faces away from its next checkpoint.
 class WrongDirectionChecker : public tw::Component {
-public:
+  public:
     tw::Handle<CheckPointTriggered> trigCheckPoint;
     int lastDistance = 0;
     int wrongDistance = 0;
@@ -14,6 +14,6 @@ public:
 
     void Start() override;
 
-private:
+  private:
     tw::Routine CheckDirection();
 };

@@ -17,7 +17,7 @@ namespace modes_test {
 namespace {
 
 class Battle : public RaceHubWorld {
-protected:
+  protected:
     // The player's kart and `rivals` computer karts, each with its damage volume on a child, the
     // finish line, and the result buttons of both race kinds.
     void Arena(int modeNumber, int rivals = 2) {
@@ -86,12 +86,16 @@ protected:
         return nullptr;
     }
     static CollisionDetection& Rival(int i) {
-        return *Object("AIKart" + std::to_string(i))->FindChild("DamageVolume")->GetComponent<CollisionDetection>();
+        return *Object("AIKart" + std::to_string(i))
+                    ->FindChild("DamageVolume")
+                    ->GetComponent<CollisionDetection>();
     }
     static PlayerCollisionDetection& Player() {
         return *Object("PlayerKart")->FindChild("DamageVolume")->GetComponent<PlayerCollisionDetection>();
     }
-    static tw::Collider& BodyOf(const std::string& kart) { return *Object(kart)->GetComponent<tw::BoxCollider>(); }
+    static tw::Collider& BodyOf(const std::string& kart) {
+        return *Object(kart)->GetComponent<tw::BoxCollider>();
+    }
     static float Bar(int i) { return Rival(i).KartHealth->fillAmount; }
     static float PlayerBar() { return Player().KartHealth->value(); }
 };

@@ -18,13 +18,14 @@ struct TextCase {
 };
 
 TEST(CountdownText, NearestSecondWithHalvesToEven) {
-    const TextCase cases[] = {{30.0f, "00 : 30"}, {29.4f, "00 : 29"}, {4.5f, "00 : 04"}, {5.5f, "00 : 06"},
-                              {6.5f, "00 : 06"},  {0.6f, "00 : 01"},  {61.0f, "01 : 01"}, {125.2f, "02 : 05"}};
+    const TextCase cases[] = {{30.0f, "00 : 30"}, {29.4f, "00 : 29"}, {4.5f, "00 : 04"},
+                              {5.5f, "00 : 06"},  {6.5f, "00 : 06"},  {0.6f, "00 : 01"},
+                              {61.0f, "01 : 01"}, {125.2f, "02 : 05"}};
     for (const TextCase& c : cases) EXPECT_EQ(Countdown::Text(c.secondsLeft), c.shown) << c.secondsLeft;
 }
 
 class TimeOutCountdown : public RaceHubWorld {
-protected:
+  protected:
     TimeTrial* AddTimeTrial(float levelTime = 30.0f, float tempTime = 0.0f) {
         tw::GameObject* track = tw::SceneManager::ActiveScene()->CreateObject("Track");
         auto* trial = track->AddComponent<TimeTrial>();
@@ -107,15 +108,17 @@ TEST_F(TimeOutCountdown, APickupAboveAFifthSwitchesTheWarningOffAtTheNextRefresh
 }
 
 class KnockoutCountdown : public RaceHubWorld {
-protected:
+  protected:
     // The race list in its latest rank order: first place first.
     void Race(const std::vector<std::string>& names) {
         Build([&](tw::Scene& s) {
             for (const std::string& n : names) AddKartRoot(s, n, n == "You" ? "Player" : "Cars", n);
         });
         for (const std::string& n : names)
-            Hub().allCars->push_back(
-                tw::SceneManager::ActiveScene()->Find(n)->GetComponent<CheckPointTriggered>()->HandleAs<CheckPointTriggered>());
+            Hub().allCars->push_back(tw::SceneManager::ActiveScene()
+                                         ->Find(n)
+                                         ->GetComponent<CheckPointTriggered>()
+                                         ->HandleAs<CheckPointTriggered>());
         Hub().totalVehicles = static_cast<int>(names.size());
         tw::GameObject* track = tw::SceneManager::ActiveScene()->CreateObject("Track");
         knockout = track->AddComponent<KnockoutTrial>();

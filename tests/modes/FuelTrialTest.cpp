@@ -9,7 +9,7 @@ namespace modes_test {
 namespace {
 
 class FuelMatch : public RaceHubWorld {
-protected:
+  protected:
     // The player's kart, released on open ground, and the fuel rule on the track.
     void StartMatch(float tank = 12.0f) {
         Build([&](tw::Scene& s) {

@@ -22,7 +22,7 @@ namespace {
 
 // Counts the clips started, by name.
 class RecordingAudio : public tw::SilentAudioBackend {
-public:
+  public:
     std::map<std::string, int>* played;
     int Play(const std::string& clip, float volume, float pitch, bool loop) override {
         ++(*played)[clip];
@@ -32,14 +32,14 @@ public:
 
 // Something that implements the pickup interface without being a fuel can or a time pickup.
 class Coin : public tw::Component, public IPickup {
-public:
+  public:
     float GetValue() override { return 50.0f; }
     void PlaySound() override { ++sounds; }
     int sounds = 0;
 };
 
 class Pickups : public RaceHubWorld {
-protected:
+  protected:
     void SetUp() override {
         RaceHubWorld::SetUp();
         auto audio = std::make_unique<RecordingAudio>();
@@ -199,7 +199,9 @@ TEST_F(Pickups, EveryKartsLapBringsEveryCollectableBack) {
 
     // The computer kart, not the player, completes a lap.
     tw::GameObject* rival = s.Find("AIKart1");
-    s.Find("FinishPoint")->GetComponent<CheckPointChecker>()->OnTriggerEnter(*rival->GetComponent<tw::BoxCollider>());
+    s.Find("FinishPoint")
+        ->GetComponent<CheckPointChecker>()
+        ->OnTriggerEnter(*rival->GetComponent<tw::BoxCollider>());
     EXPECT_EQ(rival->GetComponent<CarStats>()->lapsCovered, 1);
     EXPECT_TRUE(taken->activeSelf());
     EXPECT_TRUE(untouched->activeSelf());

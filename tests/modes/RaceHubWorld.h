@@ -30,7 +30,7 @@ namespace modes_test {
 // what they race on), the dashboard and the in-race notices. Everything process-wide is reset
 // around each test.
 class RaceHubWorld : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetAll(); }
     void TearDown() override { ResetAll(); }
 

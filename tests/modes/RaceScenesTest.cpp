@@ -13,7 +13,7 @@
 namespace {
 
 class MatchRaces : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
     static void Reset() {

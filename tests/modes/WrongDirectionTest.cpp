@@ -8,7 +8,7 @@ namespace modes_test {
 namespace {
 
 class WrongWay : public RaceHubWorld {
-protected:
+  protected:
     // The kart at the origin facing +z (the exact forward axis) and two checkpoints placed by the test.
     void Track(glm::vec3 first, glm::vec3 second, int modeNumber = 1) {
         MainmenuHandler::Publish(modeNumber);
@@ -17,7 +17,8 @@ protected:
             s.CreateObject("FinishPoint")->transform.localPosition = second;
             tw::GameObject* kart = AddKartRoot(s, "PlayerKart", "Player", "You");
             auto* checker = kart->AddComponent<WrongDirectionChecker>();
-            checker->trigCheckPoint = kart->GetComponent<CheckPointTriggered>()->HandleAs<CheckPointTriggered>();
+            checker->trigCheckPoint =
+                kart->GetComponent<CheckPointTriggered>()->HandleAs<CheckPointTriggered>();
         });
         tw::Scene& s = *tw::SceneManager::ActiveScene();
         Hub().positionCheckPoints = {s.Find("CheckPoint1")->handle(), s.Find("FinishPoint")->handle()};
@@ -33,7 +34,7 @@ TEST_F(WrongWay, WarnsOnlyWhenFacingMoreThanARightAngleAwayFromTheNextCheckpoint
         glm::vec3 next;
         bool warned;
     };
-    const Case cases[] = {{{0, 0, 20}, false}, {{0, 0, -20}, true},  {{20, 0, 0}, false},
+    const Case cases[] = {{{0, 0, 20}, false},  {{0, 0, -20}, true},   {{20, 0, 0}, false},
                           {{-20, 0, 0}, false}, {{5, 0, -0.1f}, true}, {{0, 30, 0}, false}};
     for (const Case& c : cases) {
         Track(c.next, glm::vec3(0, 0, 100));
