@@ -1,12 +1,16 @@
 #include "scenes/GamePlayScene.h"
 
+#include <algorithm>
+
 #include "engine/Animation.h"
 #include "engine/AudioSource.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Random.h"
 #include "engine/SceneManager.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "frontend/MainmenuHandler.h"
 #include "modes/PickUpHelper.h"
 #include "race/ActivateTextWinPannel.h"
 #include "race/AnimationStopGas.h"
@@ -491,10 +495,17 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     const int selected =
         PlayerData::SafeIndex(PlayerData::KartSelected(), kPlayerKarts, PrefKeys::KartSelected);
     GameObject* playerKart = gm.playerKarts[selected].get();
+    // Computer karts race on the player's own kart, told apart by colour, so the level's
+    // difficulty comes from how well they drive: their skills rise from level 1 to the last.
+    const KartProperties& playerProps = selected < static_cast<int>(karts.size()) ? karts[selected] : fallback;
+    const float progress =
+        std::clamp((MainmenuHandler::levelSelected - 1) / 28.0f, 0.0f, 1.0f);
     for (int i = 0; i < content->computerKarts; ++i) {
-        const KartProperties& props = karts.empty() ? fallback : karts[i % karts.size()];
+        KartProperties props = playerProps;
+        if (!karts.empty()) props.color = karts[(selected + i + 1) % karts.size()].color;
         GameObject* kart = BuildKart(scene, "AIKart" + std::to_string(i + 1), props, false);
         auto* driver = kart->AddComponent<tw::AIDriver>();
+        driver->skill = tw::Random::Range(0.2f + 0.4f * progress, 0.55f + 0.4f * progress);
         driver->chaseTarget = playerKart->handle();
         gm.AIKarts.push_back(kart->handle());
     }
