@@ -77,7 +77,8 @@ nlohmann::json RaceReport::Build() {
     for (const Row& row : rows) {
         karts.push_back({{"name", row.stats->carName},
                          {"place", row.stats->carCurrentPos + 1},
-                         {"laps", row.stats->lapsCovered},
+                         // The lap that finishes the race is not counted by the lap counter.
+                         {"laps", row.stats->lapsCovered + (row.stats->statusRaceCompleted ? 1 : 0)},
                          {"checkpoint", row.kart->triggeredCheckPoint},
                          {"finished", row.stats->statusRaceCompleted},
                          {"finishTime", row.stats->totalTimeTaken},
