@@ -8,28 +8,10 @@
 #include <fstream>
 #include <string>
 
+#include "ProcessRun.h"
 #include "app/CommandLine.h"
 
 namespace {
-
-struct ProcessRun {
-    int status = -1;
-    std::string out;
-};
-
-// Runs the game binary with arguments (already shell-quoted by the caller), capturing stdout and stderr.
-ProcessRun RunGameBinary(const std::string& args) {
-    const std::string cmd = std::string(TW_BINARY) + " " + args + " 2>&1";
-    ProcessRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
 
 std::string TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "tw-cli-XXXXXX").string();
