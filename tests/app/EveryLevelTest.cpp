@@ -50,7 +50,9 @@ TEST_P(EveryRacingLevel, EndsOnItsPanelWithTheFieldTogether) {
         // A computer kart a whole lap down at the end would be one stuck on a wall or lost off the route.
         for (const auto& k : r["karts"])
             EXPECT_GE(k["laps"].get<int>(), laps - 1) << k["name"] << " ended a lap or more behind";
-        if (laps > 1) EXPECT_NE(run.out.find("lapscover:"), std::string::npos);
+        if (laps > 1) {
+            EXPECT_NE(run.out.find("lapscover:"), std::string::npos);
+        }
     }
     if (r["result"] == "win") {
         const ProcessRun prefs = RunGameBinary("--print-prefs --log-level error --data-dir " + dir);
