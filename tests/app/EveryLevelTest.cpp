@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ProcessRun.h"
+#include "engine/PlayerPrefs.h"
 
 namespace {
 
@@ -71,4 +72,19 @@ TEST(LevelOption, ALevelOutsideTheTableIsRefused) {
         EXPECT_NE(run.out.find("not a level"), std::string::npos) << run.out;
     }
     std::filesystem::remove_all("/tmp/tw-never-used");
+}
+
+TEST(StoredState, IndicesOutsideTheirListsFallBackToTheFirstEntry) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tw-badidx-XXXXXX").string();
+    const std::string dir = mkdtemp(tmpl.data());
+    ASSERT_TRUE(tw::PlayerPrefs::Open(dir));
+    tw::PlayerPrefs::SetInt("KartSelected", 99);
+    tw::PlayerPrefs::SetInt("Flags", -3);
+    tw::PlayerPrefs::Close();
+    const ProcessRun run = RunGameBinary("--headless --fast --autoplay --seed 5 --level 1 --data-dir " + dir);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("KartSelected"), std::string::npos) << "the bad index is reported";
+    const ProcessRun prefs = RunGameBinary("--print-prefs --log-level error --data-dir " + dir);
+    EXPECT_NE(prefs.out.find("KartSelected int 99"), std::string::npos) << "nothing stored is lost";
+    std::filesystem::remove_all(dir);
 }
