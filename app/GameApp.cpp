@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/DesktopRunner.h"
 #include "engine/DataDir.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
@@ -21,6 +22,8 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/gfx/Window.h"
+#include "engine/render/SceneRenderer.h"
 #include "frontend/MainmenuHandler.h"
 #include "race/ContentLoader.h"
 #include "race/RaceOptions.h"
@@ -85,6 +88,46 @@ int RunHeadless(const AppOptions& o, const StopRule& stop) {
     return 0;
 }
 
+// The game's window and what draws into it; empty when no window could be opened.
+struct Display {
+    std::unique_ptr<tw::Window> window;
+    std::unique_ptr<tw::SceneRenderer> renderer;
+};
+
+Display OpenDisplay(const std::string& contentDir) {
+    Display d;
+    tw::WindowDesc desc;
+    std::string error;
+    d.window = tw::Window::Create(desc, &error);
+    if (!d.window) {
+        std::fprintf(stderr, "tarnwheel: cannot open the game window (%s); --headless runs without one\n", error.c_str());
+        return d;
+    }
+    d.renderer = std::make_unique<tw::SceneRenderer>(*d.window);
+    d.renderer->SetSpriteDirectory((fs::path(contentDir) / "sprites").string());
+    const glm::ivec2 size = d.window->DrawableSize();
+    tw::Device::SetScreenSize(size.x, size.y);
+    tw::Engine::SetRenderer(d.renderer.get());
+    return d;
+}
+
+int RunDesktop(const AppOptions& o, const StopRule& stop, Display& display) {
+    DesktopRunner runner(*display.window, *display.renderer);
+    runner.BindKeyToButtons(tw::KeyCode::C, {"CameraButton"});
+    // The back key resumes a paused race, or pauses a running one.
+    runner.BindKeyToButtons(tw::KeyCode::Escape, {"ResumeButton", "PauseButton"});
+    StopRule windowStop = stop;
+    windowStop.untilRaceOver = false;  // a player closes the window when done
+    runner.Run([&](long frames) { return windowStop.Reached(frames); });
+    int status = 0;
+    if (!o.screenshot.empty() && !display.renderer->SaveScreenshot(o.screenshot)) {
+        std::fprintf(stderr, "tarnwheel: cannot save the screenshot to %s\n", o.screenshot.c_str());
+        status = 1;
+    }
+    tw::Engine::SetRenderer(nullptr);
+    return status;
+}
+
 }  // namespace
 
 std::string ResolveContentDir(const std::string& option) {
@@ -132,6 +175,7 @@ int RunGame(const AppOptions& o) {
     RegisterFallbackScenes();
 
     StopRule stop{o.seconds, o.frames};
+    Display display;
     if (o.level) {
         // Straight into a race, with the values the menu would have left behind.
         const auto levels = ContentLoader::LoadLevels(contentDir);
@@ -148,17 +192,29 @@ int RunGame(const AppOptions& o) {
             tw::PlayerPrefs::Close();
             return 2;
         }
+        if (!o.headless && !(display = OpenDisplay(contentDir)).window) {
+            tw::PlayerPrefs::Close();
+            return 1;
+        }
         MainmenuHandler::levelSelected = *o.level;
         MainmenuHandler::Mode = battle ? 2 : 1;
-        MainmenuHandler::Publish(battle ? 2 : 1);
+        MainmenuHandler& menu = MainmenuHandler::Publish(battle ? 2 : 1);
+        // The menu's flag pictures, drawn from their names.
+        menu.FlagsSPrites = {"Flag_INDIA", "Flag_THAILAND", "Flag_UAE",  "Flag_SOUTHKOREA", "Flag_BRAZIL",
+                             "Flag_US",    "Flag_07",       "Flag_08",   "Flag_09",         "Flag_10",
+                             "Flag_11",    "Flag_12",       "Flag_13",   "Flag_14"};
         tw::SceneManager::LoadSceneNow("GamePlay");
         stop.untilRaceOver = true;
     } else {
+        if (!o.headless && !(display = OpenDisplay(contentDir)).window) {
+            tw::PlayerPrefs::Close();
+            return 1;
+        }
         tw::SceneManager::LoadSceneNow("Splash");
     }
 
-    int status = RunHeadless(o, stop);
-    if (o.level && !RaceReport::RaceOver()) {
+    int status = o.headless ? RunHeadless(o, stop) : RunDesktop(o, stop, display);
+    if (o.headless && o.level && !RaceReport::RaceOver()) {
         if (!o.seconds && !o.frames) {
             tw::Log::Error("The race did not end within " + std::to_string(static_cast<int>(kRaceRealTimeLimit)) + " s");
             status = 1;
@@ -170,6 +226,7 @@ int RunGame(const AppOptions& o) {
             status = 1;
         }
     }
+    tw::Engine::SetRenderer(nullptr);
     tw::Engine::Reset();
     tw::PlayerPrefs::Save();
     tw::PlayerPrefs::Close();

@@ -16,6 +16,7 @@
 #include "race/AnimationStopGas.h"
 #include "race/FollowCharacter.h"
 #include "race/GUIManager.h"
+#include "race/FocusPause.h"
 #include "race/GameManager.h"
 #include "race/GameStartAnimation.h"
 #include "race/PlayerData.h"
@@ -25,6 +26,7 @@
 #include "scenes/RaceContent.h"
 #include "scenes/TrackTemplate.h"
 #include "scenes/UiFactory.h"
+#include "scenes/Visuals.h"
 #include "tracking/BlastEffect.h"
 #include "tracking/CarPositionManager.h"
 #include "tracking/CarStats.h"
@@ -37,6 +39,7 @@
 #include "vehicle/AIDriver.h"
 #include "vehicle/CarController.h"
 #include "vehicle/Dashboard.h"
+#include "vehicle/KartEngineSound.h"
 #include "vehicle/PlayerCarInput.h"
 #include "vehicle/RaceCamera.h"
 #include "vehicle/TouchControlButton.h"
@@ -102,6 +105,8 @@ GameObject* BuildKart(Scene& scene, const std::string& name, const KartPropertie
         stats->CarPosition = H(place);
         stats->FlagPlayer = H(scene.CreateObject("Flag", kart)->AddComponent<tw::Image>());
     }
+    kart->AddComponent<tw::KartEngineSound>();
+    Visuals::DressKart(scene, *kart, glm::vec3(props.color[0], props.color[1], props.color[2]), player);
     return kart;
 }
 
@@ -226,6 +231,7 @@ void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
     auto* minimap = scene.CreateObject("MiniMap", ui)->AddComponent<GUIManager>();
     minimap->MiniMapTexture = "MiniMap";
     minimap->MiniMapMaterial = "MiniMapMaterial";
+    Visuals::DressTouchControls(scene, *ui);
 }
 
 void BuildDashboard(Scene& scene, GameObject* canvas, GameManager& gm) {
@@ -450,6 +456,7 @@ void RegisterMenuPlaceholder() {
 void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& content) {
     // The controller comes first, so it has published itself before anything else in the scene wakes.
     GameManager& gm = *scene.CreateObject("GameManager")->AddComponent<GameManager>();
+    gm.gameObject().AddComponent<FocusPause>();
     gm.gameState = GameState::Starter;
     gm.gameData = content->gameData;
     for (int c = 0; c < kCountryCount; ++c) {

@@ -7,6 +7,7 @@
 #include "modes/Timer.h"
 #include "race/ContentLoader.h"
 #include "race/LevelManager.h"
+#include "scenes/Visuals.h"
 #include "tracking/CheckPointChecker.h"
 #include "tracking/FinishPointEffects.h"
 #include "vehicle/WaypointRoute.h"
@@ -128,6 +129,7 @@ tw::GameObject* TrackTemplate::Build(tw::Scene& scene, const TrackData& track, t
         tw::GameObject* o = Place(scene, scenery, s.kind + std::to_string(i + 1), s.position, s.heading);
         o->transform.localScale = glm::vec3(s.scale);
     }
+    Visuals::DressTrack(scene, *root, track);
     return root;
 }
 

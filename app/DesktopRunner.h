@@ -1,0 +1,90 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/Input.h"
+
+union SDL_Event;
+struct _SDL_GameController;
+
+namespace tw {
+class Window;
+class Renderer;
+}  // namespace tw
+
+// Runs the game in its window on the real clock. Before each frame it turns SDL's events into the
+// engine's input: keys (arrows or WASD, Space, Escape as the back key, F11 for full screen), the
+// mouse as finger -1, real fingers (numbered from 0 as they land), and game controllers (plugged in
+// and out at any time; the left stick steers, the triggers or A and B drive and brake, the d-pad
+// acts as the arrows, Y and Start stand for the keys bound to C and Escape). Keys can stand for
+// on-screen buttons. Losing focus releases everything held, tells the components and mutes the
+// sound; a hidden or minimised window keeps running without drawing. Device's screen size follows
+// the drawable size.
+class DesktopRunner {
+public:
+    static constexpr int kMouseFinger = -1;
+
+    DesktopRunner(tw::Window& window, tw::Renderer& renderer);
+    ~DesktopRunner();
+    DesktopRunner(const DesktopRunner&) = delete;
+    DesktopRunner& operator=(const DesktopRunner&) = delete;
+
+    // Pressing `key` clicks the first of these buttons that is active and interactable in the
+    // running scene, e.g. C -> {"CameraButton"}.
+    void BindKeyToButtons(tw::KeyCode key, std::vector<std::string> buttonNames);
+
+    // Runs frames until the window closes, Device::Quit is called, or `stop(framesRun)` holds after
+    // a frame. The last frame is left unswapped, so it can still be read back.
+    void Run(const std::function<bool(long)>& stop);
+    // One frame of `seconds` (events first); false once the game should end.
+    bool Step(float seconds);
+    void Present();
+
+    // The event handling, reachable for tests.
+    void HandleEvent(const SDL_Event& event);
+    // Sends this frame's controller state to the input axes.
+    void FeedControllers();
+
+    long framesRun() const { return frames_; }
+    bool quitRequested() const { return quit_; }
+    int controllerCount() const { return static_cast<int>(controllers_.size()); }
+    float deadZone = 0.2f;         // of a stick's travel
+    float triggerDeadZone = 0.08f;
+
+    // Stick or trigger travel (-1..1) after the dead zone, rescaled so the edge of the zone is 0.
+    static float ApplyDeadZone(float value, float zone);
+
+private:
+    struct Pad {
+        _SDL_GameController* handle = nullptr;
+        float leftX = 0, rightTrigger = 0, leftTrigger = 0;
+        bool accelerate = false, brake = false;
+    };
+
+    void OnKey(const SDL_Event& e, bool down);
+    void OnFocus(bool focused);
+    void OnControllerButton(const SDL_Event& e, bool down);
+    void ClickBound(tw::KeyCode key);
+    void TypeText(const char* utf8);
+    int FingerId(int64_t sdlFinger, bool allocate);
+    glm::vec2 ToPixels(float windowX, float windowY) const;
+    void SyncScreenSize();
+
+    tw::Window& window_;
+    tw::Renderer& renderer_;
+    std::map<tw::KeyCode, std::vector<std::string>> bindings_;
+    std::map<int64_t, int> fingers_;
+    std::map<int32_t, Pad> controllers_;
+    bool mouseDown_ = false;
+    bool quit_ = false;
+    bool muted_ = false;
+    float volumeBeforeMute_ = 1.0f;
+    bool vsync_ = false;
+    bool textInput_ = false;
+    long frames_ = 0;
+};

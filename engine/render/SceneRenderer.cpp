@@ -1,0 +1,383 @@
+#include "engine/render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Device.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/gfx/FontAtlas.h"
+#include "engine/gfx/GpuMesh.h"
+#include "engine/gfx/MeshData.h"
+#include "engine/gfx/Renderer2D.h"
+#include "engine/gfx/Renderer3D.h"
+#include "engine/gfx/RenderTarget.h"
+#include "engine/gfx/Screenshot.h"
+#include "engine/gfx/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/SpriteLibrary.h"
+#include "engine/render/UiPainter.h"
+#include "engine/ui/UiSystem.h"
+
+namespace tw {
+namespace {
+
+// The game's world is left-handed (x right, y up, z forward) and GL's is right-handed. Mirroring
+// x on the way in, and mirroring the camera to match, shows the world the right way round, and the
+// backend sees a mirroring model matrix and keeps the outside faces of the meshes in front.
+const glm::mat4 kMirror = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f));
+
+constexpr glm::ivec2 kDefaultTargetSize{256, 256};
+// A render target is remade when the rectangle it is drawn into changes by more than this.
+constexpr int kTargetSlack = 8;
+constexpr int kMaxTargetSide = 2048;
+
+struct MeshEntry {
+    std::weak_ptr<const MeshData> source;
+    GpuMesh gpu;
+    glm::vec3 centre{0.0f};
+    float radius = 0.0f;
+};
+
+struct DrawItem {
+    const MeshRenderer* renderer;
+    const MeshEntry* mesh;
+    glm::mat4 model;
+    glm::vec3 centre;
+    float radius;
+};
+
+struct Picture {
+    Texture texture;  // invalid: the name is a plain panel
+    glm::ivec2 size{0};
+};
+
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        for (int i = 0; i < 3; ++i) {
+            const glm::vec4 row(m[0][i], m[1][i], m[2][i], m[3][i]);
+            const glm::vec4 w(m[0][3], m[1][3], m[2][3], m[3][3]);
+            planes[i * 2] = w + row;
+            planes[i * 2 + 1] = w - row;
+        }
+        for (glm::vec4& p : planes) {
+            const float len = glm::length(glm::vec3(p));
+            if (len > 0.0f) p /= len;
+        }
+    }
+    bool Sees(const glm::vec3& c, float r) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+float MaxScale(const glm::mat4& m) {
+    return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
+}  // namespace
+
+struct SceneRenderer::Impl : public UiMetrics {
+    Window& window;
+    const GlFunctions& gl;
+    Renderer3D r3;
+    FontAtlas font;
+    std::unique_ptr<Renderer2D> r2;
+    std::unordered_map<const MeshData*, MeshEntry> meshes;
+    std::map<std::string, RenderTarget> targets;
+    std::map<std::string, glm::ivec2> wantedTargetSize;
+    std::map<std::string, Picture> pictures;
+    std::string spriteDirectory;
+    Stats stats;
+    long frames = 0;
+
+    explicit Impl(Window& w) : window(w), gl(w.Gl()), r3(w.Context()) {
+        font.Build();
+        r2 = std::make_unique<Renderer2D>(w.Context(), font);
+    }
+
+    glm::vec2 MeasureText(const std::string& utf8, float size, bool bold) const override {
+        return font.Measure(utf8, size, bold ? FontFace::Bold : FontFace::Regular);
+    }
+
+    glm::ivec2 PictureSize(const std::string& name) override {
+        if (auto it = targets.find(name); it != targets.end()) return it->second.Size();
+        return FindPicture(name).size;
+    }
+
+    Picture& FindPicture(const std::string& name) {
+        auto it = pictures.find(name);
+        if (it != pictures.end()) return it->second;
+        Picture& p = pictures[name];
+        const Image image = SpriteLibrary::Load(name, spriteDirectory, &font);
+        if (!image.Empty()) {
+            p.texture = Texture::FromImage(gl, image, TextureFilter::Mipmapped);
+            p.size = {image.width, image.height};
+        }
+        return p;
+    }
+
+    const Texture* FindTexture(const std::string& name) {
+        if (auto it = targets.find(name); it != targets.end()) return it->second.IsValid() ? &it->second.Color() : nullptr;
+        const Picture& p = FindPicture(name);
+        return p.texture.IsValid() ? &p.texture : nullptr;
+    }
+
+    const MeshEntry* Mesh(const std::shared_ptr<const MeshData>& data) {
+        if (!data || data->Empty()) return nullptr;
+        auto it = meshes.find(data.get());
+        // A new mesh at the address of one that has gone is a different mesh.
+        if (it != meshes.end() && it->second.source.expired()) {
+            meshes.erase(it);
+            it = meshes.end();
+        }
+        if (it != meshes.end()) return it->second.gpu.IsValid() ? &it->second : nullptr;
+        MeshEntry entry;
+        entry.source = data;
+        entry.gpu = r3.Upload(*data);
+        glm::vec3 lo(1e30f), hi(-1e30f);
+        for (const glm::vec3& p : data->positions) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        entry.centre = (lo + hi) * 0.5f;
+        for (const glm::vec3& p : data->positions) entry.radius = std::max(entry.radius, glm::distance(p, entry.centre));
+        auto placed = meshes.emplace(data.get(), std::move(entry)).first;
+        return placed->second.gpu.IsValid() ? &placed->second : nullptr;
+    }
+
+    void ForgetGoneMeshes() {
+        for (auto it = meshes.begin(); it != meshes.end();)
+            it = it->second.source.expired() ? meshes.erase(it) : std::next(it);
+    }
+
+    RenderTarget* Target(const std::string& name) {
+        glm::ivec2 want = kDefaultTargetSize;
+        if (auto it = wantedTargetSize.find(name); it != wantedTargetSize.end()) want = it->second;
+        want = glm::clamp(want, glm::ivec2(16), glm::ivec2(kMaxTargetSide));
+        auto it = targets.find(name);
+        if (it != targets.end()) {
+            const glm::ivec2 have = it->second.Size();
+            if (std::abs(have.x - want.x) <= kTargetSlack && std::abs(have.y - want.y) <= kTargetSlack)
+                return it->second.IsValid() ? &it->second : nullptr;
+        }
+        RenderTarget& t = targets[name];
+        t = RenderTarget::Create(gl, want.x, want.y);
+        return t.IsValid() ? &t : nullptr;
+    }
+
+    std::vector<DrawItem> Collect(Scene& scene) {
+        std::vector<DrawItem> items;
+        for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
+            if (!r->enabled() || r->tint.a <= 0.0f) continue;
+            const MeshEntry* mesh = Mesh(r->mesh);
+            if (!mesh) continue;
+            const glm::mat4 model = r->transform().LocalToWorld();
+            items.push_back({r, mesh, model, glm::vec3(model * glm::vec4(mesh->centre, 1.0f)),
+                             mesh->radius * MaxScale(model)});
+        }
+        return items;
+    }
+
+    void DrawCamera(const Camera& cam, const std::vector<DrawItem>& items, glm::ivec2 windowSize) {
+        RenderTarget* target = nullptr;
+        if (!cam.targetTexture.empty()) {
+            target = Target(cam.targetTexture);
+            if (!target) return;
+        }
+        const glm::ivec2 size = target ? target->Size() : windowSize;
+        const glm::vec4 vp = glm::clamp(cam.viewportRect, glm::vec4(0.0f), glm::vec4(1.0f));
+        if (vp.z <= 0.0f || vp.w <= 0.0f) return;
+        const float aspect = (vp.z * size.x) / std::max(1.0f, vp.w * size.y);
+
+        const glm::mat4 view = cam.ViewMatrix();
+        const glm::mat4 projection = cam.ProjectionMatrix(aspect);
+        Camera3D pass;
+        pass.view = view * kMirror;
+        pass.projection = projection;
+        pass.viewport = vp;
+        pass.background = cam.clearColor;
+        Lighting light = RenderSettings::lighting();
+        light.sunDirection.x = -light.sunDirection.x;
+        // Haze belongs to looking along the ground, not down from a map camera.
+        if (target || cam.orthographic) light.fogStart = light.fogEnd = 0.0f;
+
+        const Frustum frustum(projection * view);
+        const glm::vec3 eye = cam.transform().position();
+        std::vector<std::pair<float, const DrawItem*>> opaque, blended;
+        for (const DrawItem& item : items) {
+            const int layer = std::clamp(item.renderer->layer, 0, MeshRenderer::kMaxLayer);
+            if ((cam.cullingMask & (1u << layer)) == 0) continue;
+            if (!frustum.Sees(item.centre, item.radius)) {
+                ++stats.culled;
+                continue;
+            }
+            const float d = glm::distance(eye, item.centre);
+            (item.renderer->tint.a < 0.999f ? blended : opaque).emplace_back(d, &item);
+        }
+        std::sort(opaque.begin(), opaque.end(), [](const auto& a, const auto& b) {
+            if (a.second->renderer->renderQueue != b.second->renderer->renderQueue)
+                return a.second->renderer->renderQueue < b.second->renderer->renderQueue;
+            return a.first < b.first;
+        });
+        std::sort(blended.begin(), blended.end(), [](const auto& a, const auto& b) {
+            if (a.second->renderer->renderQueue != b.second->renderer->renderQueue)
+                return a.second->renderer->renderQueue < b.second->renderer->renderQueue;
+            return a.first > b.first;
+        });
+
+        r3.Begin(pass, light, target, windowSize);
+        for (auto* list : {&opaque, &blended})
+            for (const auto& [d, item] : *list) r3.Draw(item->mesh->gpu, kMirror * item->model, item->renderer->tint);
+        stats.drawCalls += r3.PassStats().drawCalls;
+        stats.triangles += r3.PassStats().triangles;
+        r3.End();
+        ++stats.cameras;
+    }
+
+    void Run(const std::vector<UiDrawCommand>& commands) {
+        for (const UiDrawCommand& c : commands) {
+            const ScreenRect rect{c.rect.x, c.rect.y, c.rect.z, c.rect.w};
+            Fill fill;
+            fill.amount = c.fillAmount;
+            switch (c.fill) {
+                case UiDrawCommand::FillMode::Full: fill.mode = FillMode::Full; break;
+                case UiDrawCommand::FillMode::Horizontal: fill.mode = FillMode::Horizontal; break;
+                case UiDrawCommand::FillMode::Vertical: fill.mode = FillMode::Vertical; break;
+                case UiDrawCommand::FillMode::Radial: fill.mode = FillMode::Radial; break;
+            }
+            switch (c.kind) {
+                case UiDrawCommand::Kind::Rect: r2->DrawRect(rect, c.color, c.cornerRadius, fill); break;
+                case UiDrawCommand::Kind::Picture:
+                    if (const Texture* t = FindTexture(c.name)) r2->DrawImage(*t, rect, c.color, fill);
+                    break;
+                case UiDrawCommand::Kind::Text: {
+                    TextStyle style;
+                    style.size = c.size;
+                    style.color = c.color;
+                    style.face = c.bold ? FontFace::Bold : FontFace::Regular;
+                    style.align = c.align;
+                    style.valign = TextVAlign::Middle;
+                    if (c.outline) {
+                        style.effect = TextEffect::Outline;
+                        style.effectColor = c.outlineColor;
+                        style.effectSize = c.outlineSize;
+                    }
+                    glm::vec2 anchor(rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f);
+                    if (c.align == TextAlign::Left) anchor.x = rect.x;
+                    if (c.align == TextAlign::Right) anchor.x = rect.x + rect.width;
+                    r2->DrawText(c.name, anchor, style);
+                    break;
+                }
+                case UiDrawCommand::Kind::Clip:
+                    if (c.rect.z < 0.0f)
+                        r2->SetClip(std::nullopt);
+                    else
+                        r2->SetClip(rect);
+                    break;
+            }
+        }
+    }
+
+    // The screen camera that draws last is the one the player looks through.
+    static const Camera* MainCamera(const std::vector<Camera*>& cameras) {
+        const Camera* main = nullptr;
+        for (const Camera* c : cameras)
+            if (c->targetTexture.empty()) main = c;
+        return main;
+    }
+
+    void Frame(Scene& scene) {
+        stats = {};
+        const glm::ivec2 size = window.DrawableSize();
+        if (size.x <= 0 || size.y <= 0 || !r3.IsValid()) return;
+        if (++frames % 120 == 0) ForgetGoneMeshes();
+
+        std::vector<Camera*> cameras;
+        for (Camera* c : scene.FindObjectsOfType<Camera>())
+            if (c->enabled()) cameras.push_back(c);
+        std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+            if (a->targetTexture.empty() != b->targetTexture.empty()) return !a->targetTexture.empty();
+            return a->depth < b->depth;
+        });
+        const std::vector<DrawItem> items = Collect(scene);
+        bool screenCleared = false;
+        for (const Camera* c : cameras) {
+            DrawCamera(*c, items, size);
+            screenCleared = screenCleared || c->targetTexture.empty();
+        }
+        if (!screenCleared) {
+            // No camera looks at the screen: start from black rather than last frame's leftovers.
+            RenderTarget::Bind(gl, nullptr, size);
+            gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+
+        const glm::vec2 logical(Device::screenWidth() > 0 ? Device::screenWidth() : size.x,
+                                Device::screenHeight() > 0 ? Device::screenHeight() : size.y);
+        std::vector<UiDrawCommand> commands;
+        UiPainter painter(*this);
+        if (const Camera* main = MainCamera(cameras)) painter.PaintLabels(scene, *main, logical, commands);
+        for (const GuiDrawCommand& g : Gui::Commands()) {
+            wantedTargetSize[g.texture] = glm::ivec2(glm::round(glm::vec2(g.rect.width, g.rect.height) *
+                                                               glm::vec2(size) / logical));
+            UiDrawCommand c;
+            c.kind = UiDrawCommand::Kind::Picture;
+            c.rect = {g.rect.x, g.rect.y, g.rect.width, g.rect.height};
+            c.name = g.texture;
+            commands.push_back(c);
+        }
+        painter.Paint(UiSystem::DrawOrder(scene), commands);
+        stats.widgets = painter.WidgetsDrawn();
+        stats.labels = painter.LabelsDrawn();
+
+        r2->Begin(size, logical);
+        Run(commands);
+        r2->End();
+        stats.uiBatches = r2->DrawCalls();
+    }
+};
+
+SceneRenderer::SceneRenderer(Window& window) : impl_(std::make_unique<Impl>(window)) {
+    if (!IsValid()) Log::Error("The scene renderer's shaders did not build; nothing will be drawn");
+}
+
+SceneRenderer::~SceneRenderer() = default;
+
+bool SceneRenderer::IsValid() const { return impl_->r3.IsValid() && impl_->r2->IsValid(); }
+
+void SceneRenderer::RenderFrame(Scene& scene) { impl_->Frame(scene); }
+
+FramePixels SceneRenderer::ReadFrame() const {
+    const Image image = Screenshot::Capture(impl_->gl, impl_->window.DrawableSize());
+    return {image.width, image.height, image.rgba};
+}
+
+bool SceneRenderer::SaveScreenshot(const std::string& path) {
+    const Image image = Screenshot::Capture(impl_->gl, impl_->window.DrawableSize());
+    if (image.Empty()) {
+        Log::Error("No frame to save as " + path);
+        return false;
+    }
+    return Screenshot::SavePng(image, path);
+}
+
+void SceneRenderer::Finish() { impl_->gl.Finish(); }
+
+void SceneRenderer::SetSpriteDirectory(const std::string& directory) {
+    if (directory == impl_->spriteDirectory) return;
+    impl_->spriteDirectory = directory;
+    impl_->pictures.clear();
+}
+
+const SceneRenderer::Stats& SceneRenderer::LastFrame() const { return impl_->stats; }
+
+}  // namespace tw

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+namespace tw {
+
+class Window;
+
+// Pixels read back from the window: RGBA, rows from the top.
+struct FramePixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Draws a scene into a window with the GL backend. Each frame: every enabled camera in depth
+// order, render-target cameras (the minimap) first, each drawing the mesh renderers its culling
+// mask takes that lie in its view, opaque ones nearest first and translucent ones after, farthest
+// first; then the 3D labels over what they hang on, the OnGUI pictures (render targets by name, or
+// pictures by name), and every widget in drawing order.
+//
+// The UI is laid out on Device's screen size and stretched over the drawable, so the two should be
+// kept equal (the desktop runner does). GL resources live as long as the renderer, which must not
+// outlive its window.
+class SceneRenderer : public Renderer {
+public:
+    explicit SceneRenderer(Window& window);
+    ~SceneRenderer() override;
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // False when the shaders did not build; nothing is drawn then.
+    bool IsValid() const;
+    void RenderFrame(Scene& scene) override;
+    // The frame last drawn, as long as the buffers have not been swapped since.
+    bool SaveScreenshot(const std::string& path) override;
+    FramePixels ReadFrame() const;
+    // Waits until GL has drawn everything asked of it (for timing).
+    void Finish();
+
+    // Where pictures are looked for as <name>.png before they are drawn from their name.
+    void SetSpriteDirectory(const std::string& directory);
+
+    struct Stats {
+        int cameras = 0;
+        int drawCalls = 0;  // 3D
+        int triangles = 0;
+        int culled = 0;     // mesh renderers left out by the view test
+        int widgets = 0;
+        int labels = 0;
+        int uiBatches = 0;
+    };
+    const Stats& LastFrame() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tw

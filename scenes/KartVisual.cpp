@@ -1,0 +1,34 @@
+#include "scenes/KartVisual.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "vehicle/CarController.h"
+
+tw::CarController* KartVisual::Car() {
+    if (tw::CarController* c = car_.get()) return c;
+    tw::CarController* c = gameObject().GetComponentInParent<tw::CarController>();
+    if (c) car_ = c->HandleAs<tw::CarController>();
+    return c;
+}
+
+void KartVisual::LateUpdate() {
+    const tw::CarController* car = Car();
+    if (!car) return;
+    const float travelled = car->forwardSpeed() * tw::Time::deltaTime;  // metres, signed
+    // Kept within a turn so the angle never grows large enough to lose precision.
+    frontSpin_ = std::fmod(frontSpin_ + glm::degrees(travelled / std::max(0.05f, frontRadius)), 360.0f);
+    rearSpin_ = std::fmod(rearSpin_ + glm::degrees(travelled / std::max(0.05f, rearRadius)), 360.0f);
+    const float steer = std::clamp(car->steerInput, -1.0f, 1.0f) * maxSteerDegrees;
+    for (int i = 0; i < 4; ++i) {
+        tw::GameObject* wheel = wheels[static_cast<size_t>(i)].get();
+        if (!wheel) continue;
+        const bool front = i == FrontLeft || i == FrontRight;
+        const glm::quat roll = glm::angleAxis(glm::radians(front ? frontSpin_ : rearSpin_), glm::vec3(1, 0, 0));
+        wheel->transform.localRotation = (front ? tw::Transform::YawRotation(steer) : glm::quat(1, 0, 0, 0)) * roll;
+    }
+}
