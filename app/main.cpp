@@ -1,7 +1,9 @@
 #include <cstdio>
+#include <exception>
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "race/ContentLoader.h"
 
 int main(int argc, char** argv) {
     AppOptions options;
@@ -14,5 +16,15 @@ int main(int argc, char** argv) {
         std::printf("%s\n%s", UsageLine(), HelpText());
         return 0;
     }
-    return RunGame(options);
+    // Content is checked at start-up; this catches what a later load still finds wrong, and
+    // anything else unexpected, with a message instead of an abort.
+    try {
+        return RunGame(options);
+    } catch (const ContentError& e) {
+        std::fprintf(stderr, "tarnwheel: bad content: %s\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tarnwheel: %s\n", e.what());
+        return 1;
+    }
 }
