@@ -100,6 +100,7 @@ DesktopRunner::DesktopRunner(tw::Window& window, tw::Renderer& renderer) : windo
 }
 
 DesktopRunner::~DesktopRunner() {
+    if (tw::Engine::renderer() == &renderer_) tw::Engine::SetRenderer(nullptr);
     for (auto& [id, pad] : controllers_)
         if (pad.handle) SDL_GameControllerClose(pad.handle);
     controllers_.clear();
@@ -215,6 +216,9 @@ void DesktopRunner::OnControllerButton(const SDL_Event& e, bool down) {
     }
     const KeyCode key = FromPadButton(e.cbutton.button);
     if (key == KeyCode::None) return;
+    auto& held = pad.keysHeld;
+    held.erase(std::remove(held.begin(), held.end(), key), held.end());
+    if (down) held.push_back(key);
     Input::FeedKey(key, down);
     if (down) ClickBound(key);
 }
@@ -274,6 +278,9 @@ void DesktopRunner::HandleEvent(const SDL_Event& e) {
             auto it = controllers_.find(e.cdevice.which);
             if (it == controllers_.end()) break;
             if (it->second.handle) SDL_GameControllerClose(it->second.handle);
+            for (KeyCode key : it->second.keysHeld) Input::FeedKey(key, false);
+            if (it->second.accelerate) Input::SetVirtualButton("Submit", false);
+            if (it->second.brake) Input::SetVirtualButton("Cancel", false);
             controllers_.erase(it);
             tw::Log::Info("Game controller disconnected");
             break;
@@ -321,7 +328,6 @@ bool DesktopRunner::Step(float seconds) {
     const bool visible = window_.IsVisible();
     tw::Engine::SetRenderer(visible ? &renderer_ : nullptr);
     tw::Engine::Frame(seconds);
-    tw::Engine::SetRenderer(&renderer_);
     ++frames_;
     return !quit_ && !tw::Device::quitRequested();
 }

@@ -64,6 +64,7 @@ private:
         _SDL_GameController* handle = nullptr;
         float leftX = 0, rightTrigger = 0, leftTrigger = 0;
         bool accelerate = false, brake = false;
+        std::vector<tw::KeyCode> keysHeld;  // let go when the pad is unplugged
     };
 
     void OnKey(const SDL_Event& e, bool down);

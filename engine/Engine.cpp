@@ -107,6 +107,7 @@ void Engine::Reset() {
     g_fixedAccumulator = 0.0;
     g_focus = true;
     g_preUpdate = nullptr;
+    g_renderer = nullptr;
 }
 
 }  // namespace tw

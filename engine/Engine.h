@@ -23,7 +23,7 @@ public:
     static void SetPreUpdateHook(std::function<void()> hook);
 
     // Clears every piece of process-wide engine state: scenes, time, input, queued actions,
-    // sound, device overrides, log level. For tests and for a clean start.
+    // sound, device overrides, log level, the renderer. For tests and for a clean start.
     static void Reset();
 };
 

@@ -19,38 +19,46 @@ const glm::vec4 kMetal = C(0.6f, 0.62f, 0.66f);
 MeshData KartMeshes::Body(const glm::vec3& colour) {
     MeshData m;
     const glm::vec4 paint(glm::clamp(colour, 0.0f, 1.0f), 1.0f);
-    const glm::vec4 trim = MeshKit::Shade(paint, 0.65f);
-    // Chassis plate and the body panels on it.
-    Put(m, MeshKit::Block({1.0f, 0.1f, 1.9f}, kDark), At(0, 0.14f, 0));
-    Put(m, MeshKit::Block({0.9f, 0.22f, 0.7f}, paint), MeshKit::Pose({0, 0.2f, 0.62f}, 0, glm::vec3(1), -8.0f));
-    Put(m, MeshKit::Block({0.7f, 0.18f, 0.45f}, paint), MeshKit::Pose({0, 0.3f, 0.98f}, 0, glm::vec3(1), 14.0f));
-    for (float s : {-1.0f, 1.0f}) Put(m, MeshKit::Block({0.28f, 0.26f, 0.95f}, paint), At(s * 0.52f, 0.16f, -0.05f));
-    Put(m, MeshKit::Block({1.5f, 0.12f, 0.22f}, kDark), At(0, 0.14f, 1.05f));
-    Put(m, MeshKit::Block({1.45f, 0.16f, 0.2f}, kDark), At(0, 0.14f, -1.05f));
-    // Seat, engine, steering column and wheel, rear wing.
-    Put(m, MeshKit::Block({0.5f, 0.45f, 0.3f}, kDark), At(0, 0.24f, -0.38f));
-    Put(m, MeshKit::Block({0.46f, 0.3f, 0.36f}, kMetal), At(0.28f, 0.22f, -0.78f));
-    Put(m, MeshBuilder::Cylinder(0.06f, 0.3f, 5, kMetal), MeshKit::Pose({-0.2f, 0.3f, -0.85f}, 0, glm::vec3(1), 70.0f));
-    Put(m, MeshKit::Block({0.05f, 0.05f, 0.5f}, kDark), MeshKit::Pose({0, 0.35f, 0.4f}, 0, glm::vec3(1), -35.0f));
-    Put(m, MeshBuilder::Cylinder(0.14f, 0.04f, 8, kDark), MeshKit::Pose({0, 0.52f, 0.2f}, 0, glm::vec3(1), -60.0f));
-    for (float s : {-1.0f, 1.0f}) Put(m, MeshKit::Block({0.05f, 0.32f, 0.12f}, trim), At(s * 0.45f, 0.3f, -0.98f));
-    Put(m, MeshKit::Block({1.1f, 0.06f, 0.28f}, paint), At(0, 0.62f, -0.98f));
+    const glm::vec4 trim = MeshKit::Shade(paint, 0.55f);
+    const glm::vec4 light = glm::vec4(glm::mix(glm::vec3(paint), glm::vec3(1.0f), 0.35f), 1.0f);
+    // Chassis plate, side pods between the wheels, the nose and its cone.
+    Put(m, MeshKit::Block({1.0f, 0.08f, 1.95f}, kDark), At(0, 0.1f, 0));
+    for (float s : {-1.0f, 1.0f}) {
+        Put(m, MeshKit::Block({0.3f, 0.24f, 0.8f}, paint), At(s * 0.4f, 0.12f, 0.02f));
+        Put(m, MeshKit::Block({0.06f, 0.05f, 0.8f}, light), At(s * 0.56f, 0.3f, 0.02f));
+    }
+    Put(m, MeshKit::Block({0.86f, 0.2f, 0.6f}, paint), MeshKit::Pose({0, 0.16f, 0.72f}, 0, glm::vec3(1), -6.0f));
+    Put(m, MeshKit::Block({0.62f, 0.16f, 0.4f}, light), MeshKit::Pose({0, 0.3f, 1.02f}, 0, glm::vec3(1), 16.0f));
+    Put(m, MeshKit::Block({1.3f, 0.09f, 0.12f}, trim), At(0, 0.13f, 1.14f));
+    // Seat, engine and exhaust, steering wheel, rear fairing, bumper and wing.
+    Put(m, MeshKit::Block({0.48f, 0.5f, 0.28f}, kDark), MeshKit::Pose({0, 0.16f, -0.4f}, 0, glm::vec3(1), -10.0f));
+    Put(m, MeshKit::Block({0.34f, 0.26f, 0.32f}, kMetal), At(0.3f, 0.18f, -0.72f));
+    Put(m, MeshBuilder::Cylinder(0.055f, 0.34f, 6, C(0.75f, 0.72f, 0.7f)), MeshKit::Pose({-0.28f, 0.26f, -0.78f}, 0, glm::vec3(1), -70.0f));
+    Put(m, MeshKit::Block({0.05f, 0.05f, 0.45f}, kDark), MeshKit::Pose({0, 0.32f, 0.38f}, 0, glm::vec3(1), -35.0f));
+    Put(m, MeshBuilder::Cylinder(0.14f, 0.04f, 8, kDark), MeshKit::Pose({0, 0.5f, 0.2f}, 0, glm::vec3(1), -60.0f));
+    Put(m, MeshKit::Block({0.95f, 0.22f, 0.16f}, paint), At(0, 0.14f, -0.98f));
+    Put(m, MeshKit::Block({1.3f, 0.08f, 0.1f}, trim), At(0, 0.16f, -1.08f));
+    for (float s : {-1.0f, 1.0f}) Put(m, MeshKit::Block({0.05f, 0.3f, 0.1f}, trim), At(s * 0.42f, 0.34f, -0.98f));
+    Put(m, MeshKit::Block({1.05f, 0.06f, 0.26f}, light), At(0, 0.64f, -0.98f));
+    Put(m, MeshKit::Block({0.06f, 0.16f, 0.3f}, paint), At(-0.52f, 0.6f, -0.98f));
+    Put(m, MeshKit::Block({0.06f, 0.16f, 0.3f}, paint), At(0.52f, 0.6f, -0.98f));
     // Number plate on the nose.
-    Put(m, MeshKit::Block({0.34f, 0.2f, 0.04f}, C(0.97f, 0.97f, 0.95f)), MeshKit::Pose({0, 0.33f, 1.2f}, 0, glm::vec3(1), 14.0f));
+    Put(m, MeshKit::Block({0.3f, 0.18f, 0.04f}, C(0.97f, 0.97f, 0.95f)), MeshKit::Pose({0, 0.3f, 1.21f}, 0, glm::vec3(1), 16.0f));
     return m;
 }
 
 MeshData KartMeshes::Driver(const glm::vec3& suit) {
     MeshData m;
     const glm::vec4 cloth(glm::clamp(suit, 0.0f, 1.0f), 1.0f);
-    const glm::vec4 helmet = MeshKit::Shade(glm::vec4(glm::mix(suit, glm::vec3(1.0f), 0.55f), 1.0f), 1.0f);
-    Put(m, MeshKit::Block({0.42f, 0.5f, 0.26f}, cloth), MeshKit::Pose({0, 0.45f, -0.3f}, 0, glm::vec3(1), -12.0f));
+    const glm::vec4 helmet(glm::mix(suit, glm::vec3(1.0f), 0.55f), 1.0f);
+    Put(m, MeshKit::Block({0.42f, 0.45f, 0.26f}, cloth), MeshKit::Pose({0, 0.42f, -0.32f}, 0, glm::vec3(1), -12.0f));
     for (float s : {-1.0f, 1.0f}) {
         Put(m, MeshKit::Block({0.12f, 0.12f, 0.45f}, cloth), MeshKit::Pose({s * 0.2f, 0.72f, -0.05f}, 0, glm::vec3(1), 25.0f));
         Put(m, MeshKit::Block({0.14f, 0.12f, 0.55f}, MeshKit::Shade(cloth, 0.7f)), At(s * 0.13f, 0.3f, 0.25f));
     }
-    Put(m, MeshBuilder::Sphere(0.2f, 9, 6, helmet), At(0, 1.06f, -0.28f));
-    Put(m, MeshKit::Block({0.3f, 0.1f, 0.06f}, C(0.08f, 0.1f, 0.16f)), At(0, 1.03f, -0.1f));
+    Put(m, MeshBuilder::Sphere(0.21f, 10, 7, helmet), At(0, 1.02f, -0.3f));
+    Put(m, MeshKit::Block({0.44f, 0.06f, 0.44f}, cloth), At(0, 1.0f, -0.3f));
+    Put(m, MeshKit::Block({0.3f, 0.1f, 0.08f}, C(0.08f, 0.1f, 0.16f)), At(0, 0.98f, -0.11f));
     return m;
 }
 

@@ -45,11 +45,11 @@ MeshData Temple(const TrackPalette& p, int v) {
     MeshData m;
     const glm::vec4 stone = TrackMeshes::Vivid(glm::mix(glm::vec3(0.86f, 0.6f, 0.38f), p.ground, 0.2f));
     const glm::vec4 red = TrackMeshes::Vivid(p.accent, 1.1f);
-    Put(m, MeshKit::Block({15.0f, 1.2f, 15.0f}, MeshKit::Shade(stone, 0.9f)), glm::mat4(1.0f));
-    Put(m, MeshKit::Block({11.0f, 1.6f, 11.0f}, stone), At(0, 1.2f, 0));
+    Put(m, MeshKit::Block({12.5f, 1.2f, 12.5f}, MeshKit::Shade(stone, 0.9f)), glm::mat4(1.0f));
+    Put(m, MeshKit::Block({10.5f, 1.6f, 10.5f}, stone), At(0, 1.2f, 0));
     Put(m, MeshKit::Block({7.0f, 4.0f, 7.0f}, MeshKit::Shade(stone, 1.08f)), At(0, 2.8f, 0));
-    for (float x : {-4.8f, 4.8f})
-        for (float z : {-4.8f, 4.8f}) {
+    for (float x : {-4.4f, 4.4f})
+        for (float z : {-4.4f, 4.4f}) {
             Put(m, MeshBuilder::Cylinder(0.35f, 3.5f, 6, MeshKit::Shade(stone, 1.15f)), At(x, 2.8f, z));
             Put(m, MeshKit::Pyramid(1.6f, 2.0f, stone), At(x, 6.3f, z));
         }
@@ -103,10 +103,10 @@ MeshData Pagoda(const TrackPalette& p, int v) {
             At(0, 4.2f + i * 1.2f, 0, 90.0f));
     Put(m, MeshKit::Block({0.3f, 2.0f, 0.3f}, gold), At(0, 8.6f, 0));
     // The gold stupa behind the hall.
-    const glm::mat4 stupa = At(0, 0, -6.0f);
-    Put(m, MeshKit::Block({4.0f, 1.4f, 4.0f}, white), stupa);
-    Put(m, MeshBuilder::Sphere(2.0f, 8, 5, gold), stupa * At(0, 2.8f, 0));
-    Put(m, MeshBuilder::Cone(1.2f, 6.5f, 8, gold), stupa * At(0, 4.0f, 0));
+    const glm::mat4 stupa = At(0, 0, -4.5f);
+    Put(m, MeshKit::Block({3.6f, 1.4f, 3.6f}, white), stupa);
+    Put(m, MeshBuilder::Sphere(1.8f, 8, 5, gold), stupa * At(0, 2.8f, 0));
+    Put(m, MeshBuilder::Cone(1.1f, 6.5f, 8, gold), stupa * At(0, 4.0f, 0));
     return m;
 }
 

@@ -21,6 +21,7 @@ void TrackAtmosphere::Start() {
     for (tw::Camera* camera : gameObject().scene().FindObjectsOfType<tw::Camera>(true)) {
         if (camera->targetTexture.empty()) {
             camera->clearColor = glm::vec4(sky, 1.0f);
+            camera->skyGradient = true;
             camera->cullingMask &= ~map;
             camera->farClip = fogEnd + 40.0f;
         } else {

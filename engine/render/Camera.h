@@ -23,6 +23,8 @@ public:
     glm::vec4 viewportRect{0.0f, 0.0f, 1.0f, 1.0f};  // x, y from the bottom left, width, height
     int depth = 0;
     unsigned cullingMask = ~0u;  // bit n set: draws mesh renderers on layer n
+    // Instead of a flat clear: clearColor overhead fading into the fog colour at the horizon.
+    bool skyGradient = false;
 
     // World to view space: x right, y up, looking down -z.
     glm::mat4 ViewMatrix() const;

@@ -96,12 +96,43 @@ struct SceneRenderer::Impl : public UiMetrics {
     std::map<std::string, glm::ivec2> wantedTargetSize;
     std::map<std::string, Picture> pictures;
     std::string spriteDirectory;
+    Texture skyRamp;
     Stats stats;
     long frames = 0;
 
     explicit Impl(Window& w) : window(w), gl(w.Gl()), r3(w.Context()) {
         font.Build();
         r2 = std::make_unique<Renderer2D>(w.Context(), font);
+        // Opaque at the top, clear at the horizon.
+        Image ramp(1, 128);
+        for (int y = 0; y < ramp.height; ++y)
+            ramp.Set(0, y, {255, 255, 255, static_cast<uint8_t>(255.0f * std::pow(1.0f - y / 127.0f, 0.9f))});
+        skyRamp = Texture::FromImage(gl, ramp, TextureFilter::Linear);
+    }
+
+    // A screen camera's sky: its clear colour overhead fading into the haze at the horizon. False
+    // when the camera wants none, looks too steeply for a horizon, or covers part of the screen.
+    bool DrawSky(const Camera& cam, const Lighting& light, glm::ivec2 size) {
+        if (!cam.skyGradient || cam.orthographic || cam.viewportRect != glm::vec4(0, 0, 1, 1) || !skyRamp.IsValid())
+            return false;
+        const glm::vec3 forward = cam.transform().forward();
+        const glm::vec2 flat(forward.x, forward.z);
+        if (glm::length(flat) < 0.2f) return false;
+        const glm::vec3 eye = cam.transform().position();
+        const glm::vec3 far = eye + glm::vec3(flat.x, 0.0f, flat.y) / glm::length(flat) * cam.farClip * 0.5f;
+        const glm::vec3 p = cam.WorldToScreenPoint(far, static_cast<float>(size.x), static_cast<float>(size.y));
+        if (p.z <= 0.0f) return false;
+        const float horizon = std::clamp(p.y, -1.0f, static_cast<float>(size.y));
+        RenderTarget::Bind(gl, nullptr, size);
+        gl.ClearColor(light.fogColor.x, light.fogColor.y, light.fogColor.z, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        const float top = horizon - size.y * 0.8f;
+        const glm::vec4 sky(glm::vec3(cam.clearColor), 1.0f);
+        r2->Begin(size);
+        if (top > 0.0f) r2->DrawRect({0.0f, 0.0f, static_cast<float>(size.x), top}, sky);
+        if (horizon > 0.0f) r2->DrawImage(skyRamp, {0.0f, top, static_cast<float>(size.x), horizon - top}, sky);
+        r2->End();
+        return true;
     }
 
     glm::vec2 MeasureText(const std::string& utf8, float size, bool bold) const override {
@@ -206,6 +237,7 @@ struct SceneRenderer::Impl : public UiMetrics {
         pass.viewport = vp;
         pass.background = cam.clearColor;
         Lighting light = RenderSettings::lighting();
+        if (!target && DrawSky(cam, light, size)) pass.clearColor = false;
         light.sunDirection.x = -light.sunDirection.x;
         // Haze belongs to looking along the ground, not down from a map camera.
         if (target || cam.orthographic) light.fogStart = light.fogEnd = 0.0f;
@@ -329,6 +361,11 @@ struct SceneRenderer::Impl : public UiMetrics {
         for (const GuiDrawCommand& g : Gui::Commands()) {
             wantedTargetSize[g.texture] = glm::ivec2(glm::round(glm::vec2(g.rect.width, g.rect.height) *
                                                                glm::vec2(size) / logical));
+            UiDrawCommand frame;
+            frame.rect = {g.rect.x - 4.0f, g.rect.y - 4.0f, g.rect.width + 8.0f, g.rect.height + 8.0f};
+            frame.color = glm::vec4(0.02f, 0.02f, 0.06f, 0.65f);
+            frame.cornerRadius = 8.0f;
+            commands.push_back(frame);
             UiDrawCommand c;
             c.kind = UiDrawCommand::Kind::Picture;
             c.rect = {g.rect.x, g.rect.y, g.rect.width, g.rect.height};
