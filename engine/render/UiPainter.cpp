@@ -18,8 +18,8 @@ using Cmd = UiDrawCommand;
 // Headline sizes read better bold over a moving picture.
 constexpr float kBoldFromSize = 30.0f;
 // A 3D label's letters stand this many metres tall per unit of character size.
-constexpr float kLabelMetres = 2.0f;
-constexpr float kLabelMinPixels = 13.0f, kLabelMaxPixels = 44.0f;
+constexpr float kLabelMetres = 1.2f;
+constexpr float kLabelMinPixels = 12.0f, kLabelMaxPixels = 30.0f;
 constexpr float kLabelFadeFrom = 60.0f, kLabelFadeTo = 90.0f;
 
 glm::vec4 ToVec(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
