@@ -17,7 +17,7 @@ void TrackAtmosphere::Awake() {
 }
 
 void TrackAtmosphere::Start() {
-    const unsigned map = 1u << mapLayer, scenery = 1u << sceneryLayer;
+    const unsigned map = 1u << mapLayer, scenery = 1u << sceneryLayer, karts = 1u << kartLayer;
     for (tw::Camera* camera : gameObject().scene().FindObjectsOfType<tw::Camera>(true)) {
         if (camera->targetTexture.empty()) {
             camera->clearColor = glm::vec4(sky, 1.0f);
@@ -26,7 +26,7 @@ void TrackAtmosphere::Start() {
             camera->farClip = fogEnd + 40.0f;
         } else {
             camera->clearColor = glm::vec4(ground * 0.8f, 1.0f);
-            camera->cullingMask = (camera->cullingMask | map) & ~scenery;
+            camera->cullingMask = (camera->cullingMask | map) & ~(scenery | karts);
         }
     }
 }

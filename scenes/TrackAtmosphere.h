@@ -6,7 +6,7 @@
 // On a track's root: the country's sky, haze and light. It sets the scene's light and fog when the
 // track wakes, and when it starts fits every camera of the scene to it: screen cameras get the sky
 // (fading into the haze), see as far as the haze and leave out minimap markers; map cameras clear
-// to the ground and see the road and the markers but no scenery. Gone with the track, it puts the
+// to the ground and see the road and the markers but no scenery and no kart bodies. Gone with the track, it puts the
 // defaults back.
 class TrackAtmosphere : public tw::Component {
 public:
@@ -17,6 +17,7 @@ public:
     float fogEnd = 360.0f;
     int sceneryLayer = 1;
     int mapLayer = 2;
+    int kartLayer = 3;
 
     void Awake() override;
     void Start() override;

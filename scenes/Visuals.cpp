@@ -92,6 +92,7 @@ void Visuals::DressTrack(tw::Scene& scene, GameObject& root, const TrackData& tr
     air->ground = track.palette.ground;
     air->sceneryLayer = kSceneryLayer;
     air->mapLayer = kMapLayer;
+    air->kartLayer = kKartLayer;
 }
 
 void Visuals::DressKart(tw::Scene& scene, GameObject& kart, const glm::vec3& colour, bool player) {
@@ -99,9 +100,10 @@ void Visuals::DressKart(tw::Scene& scene, GameObject& kart, const glm::vec3& col
     if (!body) body = scene.CreateObject("Body", &kart);
     auto* shell = body->AddComponent<tw::MeshRenderer>();
     shell->mesh = std::make_shared<const MeshData>(KartMeshes::Body(colour));
+    shell->layer = kKartLayer;
     // Suits in a lighter partner of the kart's colour.
     const glm::vec3 suit = player ? glm::vec3(0.15f, 0.35f, 0.85f) : glm::mix(glm::vec3(1.0f) - colour, glm::vec3(0.9f), 0.3f);
-    AddMesh(scene, body, "Driver", std::make_shared<const MeshData>(KartMeshes::Driver(suit)));
+    AddMesh(scene, body, "Driver", std::make_shared<const MeshData>(KartMeshes::Driver(suit)), kKartLayer);
 
     auto* spin = body->AddComponent<KartVisual>();
     spin->frontRadius = KartMeshes::kFrontWheelRadius;
@@ -112,12 +114,13 @@ void Visuals::DressKart(tw::Scene& scene, GameObject& kart, const glm::vec3& col
     const glm::vec3 places[4] = {f, {-f.x, f.y, f.z}, r, {-r.x, r.y, r.z}};
     const char* names[4] = {"WheelFrontLeft", "WheelFrontRight", "WheelRearLeft", "WheelRearRight"};
     for (int i = 0; i < 4; ++i) {
-        tw::MeshRenderer* wheel = AddMesh(scene, body, names[i], i < 2 ? front : rear);
+        tw::MeshRenderer* wheel = AddMesh(scene, body, names[i], i < 2 ? front : rear, kKartLayer);
         wheel->gameObject().transform.localPosition = places[i];
         spin->wheels[static_cast<size_t>(i)] = wheel->gameObject().handle();
     }
 
-    tw::MeshRenderer* shadow = AddMesh(scene, body, "Shadow", std::make_shared<const MeshData>(KartMeshes::Shadow()));
+    tw::MeshRenderer* shadow =
+        AddMesh(scene, body, "Shadow", std::make_shared<const MeshData>(KartMeshes::Shadow()), kKartLayer);
     shadow->tint = glm::vec4(1.0f, 1.0f, 1.0f, 0.38f);
     tw::MeshRenderer* marker =
         AddMesh(scene, body, "MapMarker", std::make_shared<const MeshData>(KartMeshes::Marker(colour, player)), kMapLayer);

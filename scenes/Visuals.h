@@ -10,9 +10,11 @@ class Visuals {
 public:
     Visuals() = delete;
 
-    // Mesh layers (see Camera::cullingMask): scenery stays off the minimap, markers only on it.
+    // Mesh layers (see Camera::cullingMask): scenery and kart bodies stay off the minimap, where
+    // markers stand for the karts; the markers are seen only there.
     static constexpr int kSceneryLayer = 1;
     static constexpr int kMapLayer = 2;
+    static constexpr int kKartLayer = 3;
     // Static meshes are cut into tiles this big, so what is out of view is not drawn.
     static constexpr float kTileSize = 80.0f;
 

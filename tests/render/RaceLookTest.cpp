@@ -112,6 +112,7 @@ TEST_F(DressedRace, LayersKeepSceneryOffTheMapAndMarkersOffTheScreen) {
         (map ? maps : screens)++;
         EXPECT_EQ((c->cullingMask >> Visuals::kMapLayer) & 1u, map ? 1u : 0u);
         EXPECT_EQ((c->cullingMask >> Visuals::kSceneryLayer) & 1u, map ? 0u : 1u);
+        EXPECT_EQ((c->cullingMask >> Visuals::kKartLayer) & 1u, map ? 0u : 1u);
         EXPECT_EQ((c->cullingMask >> 0) & 1u, 1u);
     }
     EXPECT_EQ(screens, 1);
