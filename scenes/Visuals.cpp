@@ -125,6 +125,7 @@ void Visuals::DressKart(tw::Scene& scene, GameObject& kart, const glm::vec3& col
     tw::MeshRenderer* marker =
         AddMesh(scene, body, "MapMarker", std::make_shared<const MeshData>(KartMeshes::Marker(colour, player)), kMapLayer);
     marker->gameObject().transform.localPosition = glm::vec3(0.0f, 3.0f, 0.0f);
+    marker->unlit = true;
     // The player's marker is drawn over the others.
     marker->renderQueue = player ? 1 : 0;
     if (player) marker->gameObject().transform.localPosition.y = 3.5f;

@@ -43,7 +43,7 @@ public:
 
     std::shared_ptr<const MeshData> mesh;
     glm::vec4 tint{1.0f};  // alpha below one blends and is drawn after everything opaque
-    bool unlit = false;
+    bool unlit = false;     // shows its colours as they are, whatever the light
     int layer = 0;          // 0..kMaxLayer, matched against Camera::cullingMask
     int renderQueue = 0;    // lower first; equal queues draw nearest first
 };

@@ -266,12 +266,29 @@ struct SceneRenderer::Impl : public UiMetrics {
             return a.first > b.first;
         });
 
-        r3.Begin(pass, light, target, windowSize);
-        for (auto* list : {&opaque, &blended})
-            for (const auto& [d, item] : *list) r3.Draw(item->mesh->gpu, kMirror * item->model, item->renderer->tint);
-        stats.drawCalls += r3.PassStats().drawCalls;
-        stats.triangles += r3.PassStats().triangles;
-        r3.End();
+        // Unlit meshes take a pass of their own under flat white light; passes after the first
+        // keep what is drawn.
+        Lighting flat = light;
+        flat.ambientColor = glm::vec3(1.0f);
+        flat.sunColor = glm::vec3(0.0f);
+        bool first = true;
+        const auto drawPass = [&](const std::vector<std::pair<float, const DrawItem*>>& list, bool unlit) {
+            bool any = false;
+            for (const auto& entry : list) any = any || entry.second->renderer->unlit == unlit;
+            if (!any && !first) return;
+            r3.Begin(pass, unlit ? flat : light, target, windowSize);
+            for (const auto& [d, item] : list)
+                if (item->renderer->unlit == unlit) r3.Draw(item->mesh->gpu, kMirror * item->model, item->renderer->tint);
+            stats.drawCalls += r3.PassStats().drawCalls;
+            stats.triangles += r3.PassStats().triangles;
+            r3.End();
+            first = false;
+            pass.clearColor = pass.clearDepth = false;
+        };
+        drawPass(opaque, false);
+        drawPass(opaque, true);
+        drawPass(blended, false);
+        drawPass(blended, true);
         ++stats.cameras;
     }
 

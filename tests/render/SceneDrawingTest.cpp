@@ -143,6 +143,26 @@ TEST_F(SceneDrawing, MapCameraFeedsItsPictureIntoTheGuiRectangle) {
     tw::Gui::BeginFrame();
 }
 
+// In the dark, a lit mesh is black and an unlit one keeps its colour; the unlit pass does not wipe
+// what the lit one drew, and depth still holds between them.
+TEST_F(SceneDrawing, UnlitMeshesKeepTheirColourInTheDark) {
+    tw::Lighting& light = tw::RenderSettings::lighting();
+    light.ambientColor = glm::vec3(0.0f);
+    tw::Scene& s = NewScene([&](tw::Scene& scene) {
+        Eye(scene, {0, 1, 0}, {0.2f, 0.2f, 0.2f, 1.0f});
+        Put(scene, "Lit", Cube({1, 1, 1, 1}, 4.0f), {-3, 1, 12});
+        Put(scene, "Glowing", Cube({0, 1, 0, 1}), {3, 1, 12})->unlit = true;
+        Put(scene, "HiddenGlow", Cube({0, 1, 0, 1}), {-3, 1, 20})->unlit = true;
+    });
+    const tw::FramePixels f = Draw(s);
+    const glm::vec3 lit = s.FindObjectOfType<tw::Camera>()->WorldToScreenPoint({-3, 1, 10}, f.width, f.height);
+    const glm::vec3 glow = s.FindObjectOfType<tw::Camera>()->WorldToScreenPoint({3, 1, 11}, f.width, f.height);
+    EXPECT_TRUE(rt::Near(rt::At(f, static_cast<int>(lit.x), static_cast<int>(lit.y)), {0, 0, 0}, 8))
+        << "the lit box is dark and hides the glowing one behind it";
+    EXPECT_TRUE(Greenish(rt::At(f, static_cast<int>(glow.x), static_cast<int>(glow.y))));
+    EXPECT_TRUE(rt::Near(rt::At(f, 2, 2), {51, 51, 51}, 3)) << "the clear colour survives the second pass";
+}
+
 TEST_F(SceneDrawing, SeeThroughMeshesBlendOverWhatIsBehindThem) {
     tw::Scene& s = NewScene([&](tw::Scene& scene) {
         Eye(scene, {0, 1, 0});
