@@ -23,6 +23,9 @@ void CheckPointChecker::OnTriggerEnter(tw::Collider& other) {
         tw::Log::Error("Kart '" + hit.name + "' has no checkpoint counter or race record");
         return;
     }
+    // A finished kart's place and time are final: rolling or being pushed back over the line, or a
+    // second collider of the same kart, must not give it another place.
+    if (stats->statusRaceCompleted) return;
 
     // Only the next checkpoint in order counts, so driving backwards or cutting a corner earns nothing.
     if (checkPointNumber == counter->triggeredCheckPoint + 1) counter->triggeredCheckPoint = checkPointNumber;

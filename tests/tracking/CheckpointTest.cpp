@@ -69,25 +69,43 @@ TEST_F(TrackingTest, SingleLapRaceFinishesOnTheFirstArrivalWithoutALap) {
     EXPECT_TRUE(gm->gameWinCheck);  // the player's finish runs the result path
 }
 
-TEST_F(TrackingTest, FinishedKartReenteringTheLineTakesANewPlaceAndTime) {
+struct ReentryCase {
+    const char* what;
+    bool secondCollider;  // a tagged collider on a child object, entering right after the body
+};
+class FinishedKart : public TrackingTest, public ::testing::WithParamInterface<ReentryCase> {};
+
+TEST_P(FinishedKart, MeetingTheLineAgainKeepsItsPlaceAndTime) {
+    const ReentryCase& c = GetParam();
     gm->levelLaps = 1;
     auto checkpoints = AddCheckpoints(2);
     FixtureKart first = AddKart("First", false);
     FixtureKart second = AddKart("Second", false);
+    tw::GameObject* bumper = scene->CreateObject("Bumper", first.root);
+    bumper->tag = "Cars";
+    auto* bumperCollider = bumper->AddComponent<tw::BoxCollider>();
     tw::Time::timeSinceLevelLoad = 50.0;
     for (auto* cp : checkpoints) cp->OnTriggerEnter(*first.collider);
-    tw::Time::timeSinceLevelLoad = 52.0;
-    for (auto* cp : checkpoints) cp->OnTriggerEnter(*second.collider);
-    ASSERT_EQ(first.stats->carCurrentPos, 0);
-    ASSERT_EQ(second.stats->carCurrentPos, 1);
+    if (!c.secondCollider) {
+        tw::Time::timeSinceLevelLoad = 52.0;
+        for (auto* cp : checkpoints) cp->OnTriggerEnter(*second.collider);
+        tw::Time::timeSinceLevelLoad = 58.0;
+    }
+    checkpoints.back()->OnTriggerEnter(c.secondCollider ? *bumperCollider : *first.collider);
+    if (c.secondCollider)
+        for (auto* cp : checkpoints) cp->OnTriggerEnter(*second.collider);
 
-    tw::Time::timeSinceLevelLoad = 58.0;
-    checkpoints.back()->OnTriggerEnter(*first.collider);
-    EXPECT_EQ(first.stats->carCurrentPos, 2);
-    EXPECT_EQ(first.stats->totalTimeTaken, 58);
-    EXPECT_EQ(first.counter->triggeredCheckPoint, 2);
-    EXPECT_EQ(first.stats->lapsCovered, 0);
+    EXPECT_EQ(first.stats->carCurrentPos, 0) << c.what;
+    EXPECT_EQ(first.stats->totalTimeTaken, 50) << c.what;
+    EXPECT_EQ(first.counter->triggeredCheckPoint, 2) << c.what;
+    EXPECT_EQ(first.stats->lapsCovered, 0) << c.what;
+    EXPECT_EQ(second.stats->carCurrentPos, 1) << c.what;
+    EXPECT_EQ(gm->vehicleCompletedRace, 1) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, FinishedKart,
+                         ::testing::Values(ReentryCase{"pushed back over the line later", false},
+                                           ReentryCase{"a second collider at the finish", true}));
 
 TEST_F(TrackingTest, OneCheckpointTrackCountsALapAtEveryEntry) {
     gm->levelLaps = 0;  // never finishes
