@@ -30,12 +30,10 @@ MeshData KartMeshes::Body(const glm::vec3& colour) {
     Put(m, MeshKit::Block({0.86f, 0.2f, 0.6f}, paint), MeshKit::Pose({0, 0.16f, 0.72f}, 0, glm::vec3(1), -6.0f));
     Put(m, MeshKit::Block({0.62f, 0.16f, 0.4f}, light), MeshKit::Pose({0, 0.3f, 1.02f}, 0, glm::vec3(1), 16.0f));
     Put(m, MeshKit::Block({1.3f, 0.09f, 0.12f}, trim), At(0, 0.13f, 1.14f));
-    // Seat, engine and exhaust, steering wheel, rear fairing, bumper and wing.
+    // Seat, engine and exhaust, rear fairing, bumper and wing.
     Put(m, MeshKit::Block({0.48f, 0.5f, 0.28f}, kDark), MeshKit::Pose({0, 0.16f, -0.4f}, 0, glm::vec3(1), -10.0f));
     Put(m, MeshKit::Block({0.34f, 0.26f, 0.32f}, kMetal), At(0.3f, 0.18f, -0.72f));
     Put(m, MeshBuilder::Cylinder(0.055f, 0.34f, 6, C(0.75f, 0.72f, 0.7f)), MeshKit::Pose({-0.28f, 0.26f, -0.78f}, 0, glm::vec3(1), -70.0f));
-    Put(m, MeshKit::Block({0.05f, 0.05f, 0.45f}, kDark), MeshKit::Pose({0, 0.32f, 0.38f}, 0, glm::vec3(1), -35.0f));
-    Put(m, MeshBuilder::Cylinder(0.14f, 0.04f, 8, kDark), MeshKit::Pose({0, 0.5f, 0.2f}, 0, glm::vec3(1), -60.0f));
     Put(m, MeshKit::Block({0.95f, 0.22f, 0.16f}, paint), At(0, 0.14f, -0.98f));
     Put(m, MeshKit::Block({1.3f, 0.08f, 0.1f}, trim), At(0, 0.16f, -1.08f));
     for (float s : {-1.0f, 1.0f}) Put(m, MeshKit::Block({0.05f, 0.3f, 0.1f}, trim), At(s * 0.42f, 0.34f, -0.98f));
@@ -56,6 +54,9 @@ MeshData KartMeshes::Driver(const glm::vec3& suit) {
         Put(m, MeshKit::Block({0.12f, 0.12f, 0.45f}, cloth), MeshKit::Pose({s * 0.2f, 0.72f, -0.05f}, 0, glm::vec3(1), 25.0f));
         Put(m, MeshKit::Block({0.14f, 0.12f, 0.55f}, MeshKit::Shade(cloth, 0.7f)), At(s * 0.13f, 0.3f, 0.25f));
     }
+    // The steering wheel in the driver's hands, and its column.
+    Put(m, MeshKit::Block({0.05f, 0.05f, 0.45f}, kDark), MeshKit::Pose({0, 0.32f, 0.38f}, 0, glm::vec3(1), -35.0f));
+    Put(m, MeshBuilder::Cylinder(0.14f, 0.04f, 8, kDark), MeshKit::Pose({0, 0.5f, 0.2f}, 0, glm::vec3(1), -60.0f));
     Put(m, MeshBuilder::Sphere(0.21f, 10, 7, helmet), At(0, 1.02f, -0.3f));
     Put(m, MeshKit::Block({0.44f, 0.06f, 0.44f}, cloth), At(0, 1.0f, -0.3f));
     Put(m, MeshKit::Block({0.3f, 0.1f, 0.08f}, C(0.08f, 0.1f, 0.16f)), At(0, 0.98f, -0.11f));

@@ -15,6 +15,7 @@ public:
     static constexpr glm::vec3 kRearLeft{-0.62f, kRearWheelRadius, -0.62f};
 
     static tw::MeshData Body(const glm::vec3& colour);
+    // The driver with the steering wheel in its hands.
     static tw::MeshData Driver(const glm::vec3& suit);
     // A wheel centred on its axle, which runs along x.
     static tw::MeshData Wheel(float radius, float width);

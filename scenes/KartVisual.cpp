@@ -6,7 +6,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/render/Camera.h"
 #include "vehicle/CarController.h"
 
 tw::CarController* KartVisual::Car() {
@@ -16,7 +18,23 @@ tw::CarController* KartVisual::Car() {
     return c;
 }
 
+const tw::Camera* KartVisual::ScreenCamera() {
+    if (const tw::Camera* c = camera_.get(); c && c->isActiveAndEnabled()) return c;
+    for (tw::Camera* c : gameObject().scene().FindObjectsOfType<tw::Camera>())
+        if (c->enabled() && c->targetTexture.empty()) {
+            camera_ = c->HandleAs<tw::Camera>();
+            return c;
+        }
+    return nullptr;
+}
+
 void KartVisual::LateUpdate() {
+    if (tw::MeshRenderer* seated = driver.get()) {
+        const tw::Camera* eye = ScreenCamera();
+        const bool inSeat = eye && glm::distance(eye->transform().position(), transform().TransformPoint(driverHead)) <
+                                       hideDriverWithin;
+        if (seated->enabled() == inSeat) seated->SetEnabled(!inSeat);
+    }
     const tw::CarController* car = Car();
     if (!car) return;
     const float travelled = car->forwardSpeed() * tw::Time::deltaTime;  // metres, signed

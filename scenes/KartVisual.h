@@ -1,14 +1,19 @@
 #pragma once
 #include <array>
 
+#include <glm/glm.hpp>
+
 #include "engine/Component.h"
 
 namespace tw {
 class CarController;
-}
+class Camera;
+class MeshRenderer;
+}  // namespace tw
 
 // On a kart's body: turns the wheel objects as the kart rolls and steers the front pair with the
-// driver's input, read from the CarController on the kart.
+// driver's input, read from the CarController on the kart. The driver is hidden while the screen's
+// camera sits in the seat (the near view), where it would fill the picture from inside.
 class KartVisual : public tw::Component {
 public:
     enum Wheel { FrontLeft, FrontRight, RearLeft, RearRight };
@@ -16,6 +21,9 @@ public:
     float frontRadius = 0.24f;
     float rearRadius = 0.27f;
     float maxSteerDegrees = 26.0f;
+    tw::Handle<tw::MeshRenderer> driver;
+    glm::vec3 driverHead{0.0f, 1.0f, -0.3f};  // on the body
+    float hideDriverWithin = 1.1f;             // metres from the head to the camera
 
     void LateUpdate() override;
     // How far the front and rear wheels have turned about their axles, in degrees.
@@ -24,7 +32,9 @@ public:
 
 private:
     tw::CarController* Car();
+    const tw::Camera* ScreenCamera();
     tw::Handle<tw::CarController> car_;
+    tw::Handle<tw::Camera> camera_;
     float frontSpin_ = 0.0f;
     float rearSpin_ = 0.0f;
 };

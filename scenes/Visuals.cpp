@@ -103,9 +103,11 @@ void Visuals::DressKart(tw::Scene& scene, GameObject& kart, const glm::vec3& col
     shell->layer = kKartLayer;
     // Suits in a lighter partner of the kart's colour.
     const glm::vec3 suit = player ? glm::vec3(0.15f, 0.35f, 0.85f) : glm::mix(glm::vec3(1.0f) - colour, glm::vec3(0.9f), 0.3f);
-    AddMesh(scene, body, "Driver", std::make_shared<const MeshData>(KartMeshes::Driver(suit)), kKartLayer);
+    tw::MeshRenderer* driver =
+        AddMesh(scene, body, "Driver", std::make_shared<const MeshData>(KartMeshes::Driver(suit)), kKartLayer);
 
     auto* spin = body->AddComponent<KartVisual>();
+    spin->driver = driver->HandleAs<tw::MeshRenderer>();
     spin->frontRadius = KartMeshes::kFrontWheelRadius;
     spin->rearRadius = KartMeshes::kRearWheelRadius;
     const auto front = std::make_shared<const MeshData>(KartMeshes::Wheel(KartMeshes::kFrontWheelRadius, 0.2f));

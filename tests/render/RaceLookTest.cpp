@@ -215,6 +215,18 @@ TEST_F(LoneKart, WheelsTurnWithTheGroundCoveredAndTheFrontPairSteers) {
     EXPECT_NEAR(HeadingOfWheel(*visual->wheels[KartVisual::FrontLeft]), -visual->maxSteerDegrees * 0.5f, 0.5f);
 }
 
+TEST_F(LoneKart, TheDriverStepsOutOfThePictureWhenTheCameraSitsInTheSeat) {
+    tw::GameObject* eye = tw::SceneManager::ActiveScene()->CreateObject("Eye");
+    eye->AddComponent<tw::Camera>();
+    eye->transform.localPosition = {0, 0.9f, -0.4f};
+    runner.StepFrame();
+    ASSERT_TRUE(visual->driver);
+    EXPECT_FALSE(visual->driver->enabled());
+    eye->transform.localPosition = {0, 1.6f, -5.0f};  // the chase view
+    runner.StepFrame();
+    EXPECT_TRUE(visual->driver->enabled());
+}
+
 TEST_F(LoneKart, EngineNoteRisesWithTheRevsAndFallsSilentWhenTimeStands) {
     tw::AudioSource* note = nullptr;
     for (tw::AudioSource* s : car->gameObject().GetComponents<tw::AudioSource>())
