@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/Time.h"
 #include "engine/gfx/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Widgets.h"
@@ -212,6 +213,21 @@ TEST_F(Runner, TypingGoesIntoTheFocusedField) {
     EXPECT_EQ(field->text(), "K") << "backspace takes a whole character";
     Key(SDL_SCANCODE_RETURN, true);
     EXPECT_FALSE(field->focused());
+}
+
+TEST_F(Runner, AHiddenWindowKeepsTheGameGoingWithoutDrawing) {
+    Frame();
+    const long drawn = null.frames();
+    EXPECT_EQ(drawn, 1);
+    window->Hide();
+    const double before = tw::Time::time;
+    Frame();
+    Frame();
+    EXPECT_EQ(null.frames(), drawn);
+    EXPECT_GT(tw::Time::time, before);
+    window->Show();
+    Frame();
+    EXPECT_EQ(null.frames(), drawn + 1) << "drawing picks up again once it is shown";
 }
 
 TEST(RunnerDeadZone, SmallPushesAreNothingAndTheRestIsRescaled) {
