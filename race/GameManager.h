@@ -144,7 +144,6 @@ public:
     const KartList& eliminated() const { return eliminated_; }
     bool resultPanelShown() const { return resultPanelShown_; }
     bool failPanelShown() const { return failPanelShown_; }
-    bool coinsDoubled() const { return coinsDoubled_; }
     tw::GameObject* CameraObject(int number) const;  // Camera1..Camera16
 
 private:
@@ -165,5 +164,4 @@ private:
     bool setUpDone_ = false;
     bool resultPanelShown_ = false;
     bool failPanelShown_ = false;
-    bool coinsDoubled_ = false;
 };

@@ -178,10 +178,11 @@ void GameManager::DoubleCoinReWardedVideo() {
 
 void GameManager::DoubleCoinsRewarded() {
     SetActive(doubleCoinButton, false);
-    scoreAwarded *= 2;
+    // The base award was paid at the finish, so the reward adds it once more: the race then pays
+    // exactly the doubled amount that the panel shows.
     PlayerData::AddCoins(scoreAwarded);
+    scoreAwarded *= 2;
     if (tw::Text* text = scoreLevelText.get()) text->text = std::to_string(scoreAwarded);
-    coinsDoubled_ = true;
 }
 
 void GameManager::LevelFailed() {

@@ -88,8 +88,7 @@ nlohmann::json RaceReport::Build() {
     const CarStats* playerStats = player ? player->stats() : nullptr;
     report["result"] = PlayerWon(*gm, player) ? "win" : "lose";
     report["place"] = playerStats ? playerStats->carCurrentPos + 1 : 0;
-    // A doubled award has been paid twice over: once at the finish, then the doubled amount.
-    report["coins"] = gm->coinsDoubled() ? gm->scoreAwarded + gm->scoreAwarded / 2 : gm->scoreAwarded;
+    report["coins"] = gm->scoreAwarded;
     report["karts"] = std::move(karts);
     g_last = report;
     return report;
