@@ -145,12 +145,14 @@ void UiPainter::FitText(const std::string& text, const glm::vec4& rect, float si
     out_->push_back(c);
 }
 
-void UiPainter::PaintText(const Text& t, const glm::vec4& rect, float scale, float dim) {
+void UiPainter::PaintText(const Widget& widget, const glm::vec4& rect, float scale, float dim) {
+    const auto& t = static_cast<const Text&>(widget);
     FitText(t.text, rect, t.fontSize * scale, t.bold || t.fontSize >= kBoldFromSize, t.alignment, Dimmed(t.color, dim),
             t.outline);
 }
 
-void UiPainter::PaintImage(const Image& i, const glm::vec4& rect, float scale, float dim) {
+void UiPainter::PaintImage(const Widget& widget, const glm::vec4& rect, float scale, float dim) {
+    const auto& i = static_cast<const Image&>(widget);
     const glm::vec4 colour = Dimmed(i.color, dim);
     if (colour.a <= 0.0f) return;
     const glm::ivec2 size = i.sprite.empty() ? glm::ivec2(0) : metrics_.PictureSize(i.sprite);
@@ -173,7 +175,8 @@ void UiPainter::PaintImage(const Image& i, const glm::vec4& rect, float scale, f
     out_->push_back(c);
 }
 
-void UiPainter::PaintButton(const Button& b, const glm::vec4& rect) {
+void UiPainter::PaintButton(const Widget& widget, const glm::vec4& rect) {
+    const auto& b = static_cast<const Button&>(widget);
     glm::vec4 base = b.color;
     if (base.a <= 0.0f) return;
     glm::vec4 body = rect;
@@ -193,7 +196,8 @@ void UiPainter::PaintButton(const Button& b, const glm::vec4& rect) {
             glm::vec4(1.0f, 1.0f, 1.0f, 0.18f * base.a), radius * 0.7f);
 }
 
-void UiPainter::PaintSlider(const Slider& s, const glm::vec4& rect, float dim) {
+void UiPainter::PaintSlider(const Widget& widget, const glm::vec4& rect, float dim) {
+    const auto& s = static_cast<const Slider&>(widget);
     const float span = s.maxValue - s.minValue;
     const float t = span != 0.0f ? std::clamp((s.value() - s.minValue) / span, 0.0f, 1.0f) : 0.0f;
     const float h = rect.w * 0.35f;
@@ -204,7 +208,8 @@ void UiPainter::PaintSlider(const Slider& s, const glm::vec4& rect, float dim) {
     AddRect({rect.x + rect.z * t - knob * 0.5f, rect.y, knob, knob}, Dimmed({1, 1, 1, 1}, dim), knob * 0.5f);
 }
 
-void UiPainter::PaintDropdown(const Dropdown& d, const glm::vec4& rect, float scale, float dim) {
+void UiPainter::PaintDropdown(const Widget& widget, const glm::vec4& rect, float scale, float dim) {
+    const auto& d = static_cast<const Dropdown&>(widget);
     AddRect(rect, Dimmed(d.color, dim), PanelRadius(rect) * 0.6f);
     const float size = std::min(rect.w * 0.5f, 26.0f * scale);
     const float pad = rect.w * 0.3f;
@@ -217,7 +222,8 @@ void UiPainter::PaintDropdown(const Dropdown& d, const glm::vec4& rect, float sc
             m * 0.2f);
 }
 
-void UiPainter::PaintInputField(const InputField& f, const glm::vec4& rect, float scale, float dim) {
+void UiPainter::PaintInputField(const Widget& widget, const glm::vec4& rect, float scale, float dim) {
+    const auto& f = static_cast<const InputField&>(widget);
     AddRect(rect, Dimmed(f.color, dim), PanelRadius(rect) * 0.6f);
     if (f.focused()) {
         const float w = std::max(2.0f, 2.0f * scale);

@@ -10,12 +10,6 @@ namespace tw {
 
 class Camera;
 class Scene;
-class Text;
-class Image;
-class Button;
-class Slider;
-class Dropdown;
-class InputField;
 
 // Turns widgets into 2D drawing steps, in the order given. Images draw their picture (or a rounded
 // panel when their sprite names none) tinted by their colour and cut by their fill; text is fitted
@@ -36,12 +30,12 @@ public:
 
 private:
     void PaintOne(Widget& w, float dim);
-    void PaintText(const Text& t, const glm::vec4& rect, float scale, float dim);
-    void PaintImage(const Image& i, const glm::vec4& rect, float scale, float dim);
-    void PaintButton(const Button& b, const glm::vec4& rect);
-    void PaintSlider(const Slider& s, const glm::vec4& rect, float dim);
-    void PaintDropdown(const Dropdown& d, const glm::vec4& rect, float scale, float dim);
-    void PaintInputField(const InputField& f, const glm::vec4& rect, float scale, float dim);
+    void PaintText(const Widget& t, const glm::vec4& rect, float scale, float dim);
+    void PaintImage(const Widget& i, const glm::vec4& rect, float scale, float dim);
+    void PaintButton(const Widget& b, const glm::vec4& rect);
+    void PaintSlider(const Widget& s, const glm::vec4& rect, float dim);
+    void PaintDropdown(const Widget& d, const glm::vec4& rect, float scale, float dim);
+    void PaintInputField(const Widget& f, const glm::vec4& rect, float scale, float dim);
     void AddRect(const glm::vec4& rect, const glm::vec4& color, float radius = 0.0f);
     void FitText(const std::string& text, const glm::vec4& rect, float size, bool bold, TextAlign align,
                  const glm::vec4& color, bool outline);

@@ -9,6 +9,11 @@
 
 namespace tw {
 
+// The widget kinds sit in an inline namespace of their own, so they are written tw::Image and so on
+// as ever but never share a linker name with the graphics backend's pixel buffer, also called
+// Image: two classes of one name would have their inline functions merged into one.
+inline namespace ui {
+
 class Text : public Widget {
 public:
     std::string text;
@@ -128,4 +133,5 @@ public:
     float characterSize = 1.0f;
 };
 
+}  // namespace ui
 }  // namespace tw
