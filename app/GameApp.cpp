@@ -166,6 +166,7 @@ int RunGame(const AppOptions& o) {
         return 2;
     }
 
+    if (o.headless && !o.screenshot.empty()) tw::Log::Error("--screenshot needs the window; this headless run saves none");
     // Headless runs keep the real clips (their lengths matter) but never open a device.
     tw::AudioBackend::Install(std::make_unique<tw::MixerAudioBackend>(!o.headless));
     RaceOptions::contentDir = contentDir;

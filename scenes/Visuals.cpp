@@ -9,6 +9,7 @@
 #include "engine/ui/Widgets.h"
 #include "scenes/KartMeshes.h"
 #include "scenes/KartVisual.h"
+#include "scenes/PressedLook.h"
 #include "scenes/SceneryMeshes.h"
 #include "scenes/SmokeCloud.h"
 #include "scenes/Spinner.h"
@@ -142,6 +143,7 @@ void Visuals::DressTouchControls(tw::Scene& scene, GameObject& ui) {
                              Icon{"GasButton", "PedalGas"}, Icon{"BrakeButton", "PedalBrake"}}) {
         GameObject* button = ui.FindChild(icon.button);
         if (!button) continue;
+        button->AddComponent<PressedLook>();
         auto* image = scene.CreateObject("Icon", button)->AddComponent<tw::Image>();
         image->sprite = icon.sprite;
         image->Stretch();

@@ -25,6 +25,6 @@ public:
     // A kart's body in its colour, its driver, four wheels that turn and steer, a shadow and its
     // minimap marker (the player's stands out).
     static void DressKart(tw::Scene& scene, tw::GameObject& kart, const glm::vec3& colour, bool player);
-    // Arrows and pedals on the race screen's touch controls under `ui`.
+    // Arrows and pedals on the race screen's touch controls under `ui`, which light up while held.
     static void DressTouchControls(tw::Scene& scene, tw::GameObject& ui);
 };

@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/ui/Widgets.h"
 #include "race/ContentLoader.h"
 #include "race/LevelManager.h"
 #include "scenes/KartVisual.h"
@@ -24,6 +25,7 @@
 #include "tests/race/RaceTestSupport.h"
 #include "vehicle/CarController.h"
 #include "vehicle/KartEngineSound.h"
+#include "vehicle/TouchControlButton.h"
 
 namespace {
 
@@ -136,6 +138,22 @@ TEST_F(DressedRace, LayersKeepSceneryOffTheMapAndMarkersOffTheScreen) {
     // The track and its atmosphere go with the scene.
     tw::Engine::Reset();
     EXPECT_EQ(tw::RenderSettings::lighting().fogColor, tw::Lighting{}.fogColor);
+}
+
+TEST_F(DressedRace, TouchControlsCarryIconsAndLightUpWhileHeld) {
+    runner.StepSeconds(8.0);
+    tw::Scene& scene = *tw::SceneManager::ActiveScene();
+    tw::GameObject* gas = scene.Find("GasButton");
+    ASSERT_NE(gas, nullptr);
+    auto* control = gas->GetComponent<tw::TouchControlButton>();
+    EXPECT_EQ(gas->FindChild("Icon")->GetComponent<tw::Image>()->sprite, "PedalGas");
+    const float rest = control->color.a;
+    control->OnPointerDown({7, {}});
+    runner.StepFrame();
+    EXPECT_GT(control->color.a, rest);
+    control->OnPointerUp({7, {}});
+    runner.StepFrame();
+    EXPECT_FLOAT_EQ(control->color.a, rest);
 }
 
 TEST_F(DressedRace, LostFocusPausesARunningRaceAndItStaysPausedUntilResumed) {
