@@ -45,7 +45,12 @@ void CheckPointChecker::OnTriggerEnter(tw::Collider& other) {
     if (counter->triggeredCheckPoint == lapLine) {
         stats->lapsCovered += 1;
         tw::Log::Info("lapscover:" + std::to_string(stats->lapsCovered));
-        gm->OnLapCompleted(stats->lapsCovered);
+        // The lap counter on the race screen is the player's own; any kart's lap brings the
+        // pickups back.
+        if (isPlayer)
+            gm->OnLapCompleted(stats->lapsCovered);
+        else
+            gm->UpdateCollectable();
         counter->triggeredCheckPoint = 0;
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/Device.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
 #include "race/AnimationStopGas.h"
 #include "race/FollowCharacter.h"
@@ -13,6 +14,8 @@
 #include "race/PlayerData.h"
 #include "race/SetCarSpeedText.h"
 #include "tests/race/RaceTestSupport.h"
+#include "tracking/CarStats.h"
+#include "tracking/CheckPointChecker.h"
 #include "vehicle/RaceCamera.h"
 #include "vehicle/TouchControlButton.h"
 
@@ -62,13 +65,23 @@ INSTANTIATE_TEST_SUITE_P(Presses, CameraViews,
                                            CameraCase{"fps from near", {false, true}, 0, false},
                                            CameraCase{"fps from far", {true}, 0, false}));
 
-TEST_F(Controls, LapCounterFollowsTheLatestLapOfAnyKart) {
+TEST_F(Controls, LapCounterFollowsThePlayersLapsOnly) {
     GameManager& gm = Race(12);  // three laps
     EXPECT_EQ(gm.lapsCountText->text, "1/3");
-    gm.OnLapCompleted(1);
+    auto* lapLine = gm.positionCheckPoints.back()->GetComponent<CheckPointChecker>();
+    auto completeLap = [&](bool player) {
+        for (auto& entry : *gm.allCars) {
+            if ((entry->stats()->carName == "You") != player) continue;
+            entry->triggeredCheckPoint = static_cast<int>(gm.positionCheckPoints.size()) - 1;
+            lapLine->OnTriggerEnter(*entry->GetComponent<tw::BoxCollider>());
+            return;
+        }
+    };
+    completeLap(true);
     EXPECT_EQ(gm.lapsCountText->text, "2/3");
-    gm.OnLapCompleted(2);  // a computer kart a lap ahead of the player
-    EXPECT_EQ(gm.lapsCountText->text, "3/3");
+    completeLap(false);
+    completeLap(false);  // a computer kart a lap ahead of the player
+    EXPECT_EQ(gm.lapsCountText->text, "2/3");
 }
 
 TEST_F(Controls, PickupNoticeGoesTwoSecondsAfterTheFirstOfQuickPickups) {

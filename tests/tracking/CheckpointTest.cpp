@@ -1,3 +1,4 @@
+#include "race/LevelManager.h"
 #include "tests/tracking/TrackingFixture.h"
 
 namespace {
@@ -35,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"back for the missed one", {1, 3, 2, 3}, 0, 1, false},
                       OrderCase{"two laps finish", {1, 2, 3, 1, 2, 3}, 3, 1, true}));
 
-TEST_F(TrackingTest, LapsAreLoggedAndShownUntilTheLastOneFinishes) {
+TEST_F(TrackingTest, LapsAreLoggedUntilTheLastOneFinishes) {
     gm->levelLaps = 3;
     auto checkpoints = AddCheckpoints(2);
     FixtureKart kart = AddKart("Rival", false);
@@ -48,9 +49,31 @@ TEST_F(TrackingTest, LapsAreLoggedAndShownUntilTheLastOneFinishes) {
     EXPECT_EQ(kart.stats->lapsCovered, 2);
     EXPECT_TRUE(kart.stats->statusRaceCompleted);
     EXPECT_FALSE(kart.car->enabled());
-    // A computer kart's laps drive the counter too.
-    EXPECT_EQ(laps->text, "3/3");
     EXPECT_FALSE(gm->gameWinCheck);
+}
+
+TEST_F(TrackingTest, LapCounterShowsThePlayersLapsWhileAnyKartsLapBringsThePickupsBack) {
+    gm->levelLaps = 3;
+    auto checkpoints = AddCheckpoints(2);
+    FixtureKart rival = AddKart("Rival", false);
+    FixtureKart player = AddKart("Player", true);
+    auto* level = scene->CreateObject("Track")->AddComponent<LevelManager>();
+    tw::GameObject* pickup = scene->CreateObject("Pickup");
+    level->collectableObject = {pickup->handle()};
+    gm->levelManager = level->HandleAs<LevelManager>();
+    laps->text = "1/3";
+    auto lap = [&](FixtureKart& k) {
+        pickup->SetActive(false);
+        for (auto* cp : checkpoints) cp->OnTriggerEnter(*k.collider);
+    };
+
+    lap(rival);
+    lap(rival);  // the rival is on its last lap, the player still on its first
+    EXPECT_EQ(laps->text, "1/3");
+    EXPECT_TRUE(pickup->activeSelf());
+    lap(player);
+    EXPECT_EQ(laps->text, "2/3");
+    EXPECT_TRUE(pickup->activeSelf());
 }
 
 TEST_F(TrackingTest, SingleLapRaceFinishesOnTheFirstArrivalWithoutALap) {
