@@ -39,6 +39,12 @@ CarStats* StatsOf(const tw::Handle<tw::GameObject>& kart, const tw::Component& f
     if (tw::GameObject* k = kart.get()) return k->GetComponent<CarStats>();
     return fallback.gameObject().GetComponentInParent<CarStats>();
 }
+
+bool PlayerStillIn() {
+    PlayerCollisionDetection* player = PlayerCollisionDetection::instance.get();
+    const tw::Slider* health = player ? player->KartHealth.get() : nullptr;
+    return health && static_cast<double>(health->value()) >= kPlayerAliveBar;
+}
 }  // namespace
 
 CollisionDetection::CollisionDetection() {
@@ -117,11 +123,9 @@ void CollisionDetection::Eliminate(GameManager& gm) {
 }
 
 void CollisionDetection::CheckBattleWon(GameManager& gm) {
-    if (gm.eliminatedKarts > kKartsLeftToWin) return;
-    PlayerCollisionDetection* player = PlayerCollisionDetection::instance.get();
-    const tw::Slider* health = player ? player->KartHealth.get() : nullptr;
-    if (!health || static_cast<double>(health->value()) < kPlayerAliveBar) return;
+    if (gm.eliminatedKarts > kKartsLeftToWin || !PlayerStillIn()) return;
     tw::Log::Info("Eliminated Cars " + std::to_string(gm.eliminatedKarts));
+    PlayerCollisionDetection* player = PlayerCollisionDetection::instance.get();
     if (CarStats* stats = StatsOf(player->thisKart, *player)) stats->carCurrentPos = 1;
     Invoke("LevelFinish", kWinDelay);
 }
@@ -136,6 +140,9 @@ void CollisionDetection::LevelFinish() {
     GameManager* gm = GameManager::Live();
     if (!gm) return;
     tw::Log::Info("LevelPhinsih" + std::to_string(gm->eliminatedKarts));
+    // Knocked out while the finish was pending: the battle is lost, and the player's own
+    // elimination ends it. Counting a win here would store a win for a lost battle.
+    if (!PlayerStillIn()) return;
     // Every contact after the decisive one schedules another finish; the win counts once.
     const bool counted = winCountedFor_.lock().get() == gm;
     if (!counted) {

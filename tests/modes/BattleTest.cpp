@@ -206,6 +206,26 @@ TEST_F(Battle, AWinIsCountedOnceHoweverManyFinishesAreScheduled) {
     EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon), 2);
 }
 
+TEST_F(Battle, APlayerKnockedOutWhileTheWinIsPendingLosesAndStoresNoWin) {
+    // Knocked out at once (the player's result comes before the finish) or 0.8 s later (after it).
+    for (const float knockedOutAfter : {0.0f, 0.8f}) {
+        Arena(2);
+        tw::Time::timeScale = 1.0f;
+        Frame();
+        Hub().eliminatedKarts = 3;
+        tw::LogCapture log;
+        for (int hit = 0; hit < 6; ++hit) Rival(1).OnTriggerEnter(BodyOf("PlayerKart"));
+        ASSERT_EQ(log.Count("Eliminated Cars 2"), 1);
+        Run(knockedOutAfter);
+        for (int hit = 0; hit < 19; ++hit) Player().OnTriggerEnter(BodyOf("AIKart2"));
+        Run(4.0f);
+        EXPECT_TRUE(log.Contains("PlayerKart POsition")) << knockedOutAfter;
+        EXPECT_TRUE(Hub().gameWinCheck) << knockedOutAfter;  // the results screen either way
+        EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon), 0) << knockedOutAfter;
+        EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::EnemiesEliminated), 0) << knockedOutAfter;
+    }
+}
+
 TEST_F(Battle, NoWinOnceThePlayerIsOut) {
     Arena(2);
     Frame();
