@@ -16,7 +16,8 @@ public:
 
     void SetPositioningManagerData(std::shared_ptr<KartList> kartsUsed,
                                    const std::vector<tw::Handle<tw::GameObject>>& rankingCheckPoints);
-    // A stable exchange sort: first place first (the battle: most health first).
+    // An exchange sort in place: first place first (the battle: most health first). Equal keys are
+    // never exchanged with each other, yet the sort is not stable, and a sorted list stays as it is.
     void SortPlayersData();
     // Sorts, then the record of the kart at that rank index; null past the end of the list.
     CarStats* GetVehicleRank(int vehicleNum);

@@ -95,7 +95,7 @@ TEST_F(Ranking, PositionsFreezeOutOfPlay) {
     EXPECT_EQ(b.stats->carCurrentPos, 1);
 }
 
-TEST_F(Ranking, SortIsStableAndASortedListStaysPut) {
+TEST_F(Ranking, SortLeavesASortedListAsItIsButIsNotStable) {
     At("A", 0, {});
     At("B", 0, {});
     At("C", 0, {});
