@@ -7,7 +7,9 @@ void SwitchOn(const std::vector<tw::Handle<tw::GameObject>>& list, size_t i) {
 }
 }  // namespace
 
-FinishPointEffects::FinishPointEffects() { Bind("SetPlayerFinishlineEffects", &FinishPointEffects::SetPlayerFinishlineEffects); }
+FinishPointEffects::FinishPointEffects() {
+    Bind("SetPlayerFinishlineEffects", &FinishPointEffects::SetPlayerFinishlineEffects);
+}
 
 tw::Routine FinishPointEffects::Effects() {
     for (size_t i = 0; i < smokeEffects.size(); i += 2) {
@@ -21,4 +23,6 @@ tw::Routine FinishPointEffects::Effects() {
     }
 }
 
-void FinishPointEffects::SetPlayerFinishlineEffects() { StartCoroutine(Effects()); }
+void FinishPointEffects::SetPlayerFinishlineEffects() {
+    StartCoroutine(Effects());
+}

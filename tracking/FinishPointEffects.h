@@ -5,7 +5,7 @@
 
 // The finish-line celebration: smoke and graffiti switched on in pairs.
 class FinishPointEffects : public tw::Component {
-public:
+  public:
     std::vector<tw::Handle<tw::GameObject>> smokeEffects;
     std::vector<tw::Handle<tw::GameObject>> graffeti;
 
