@@ -30,43 +30,71 @@ constexpr double kHiddenFrameSeconds = 1.0 / 30.0;
 
 KeyCode FromScancode(SDL_Scancode s) {
     switch (s) {
-        case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
-        case SDL_SCANCODE_AC_BACK: return KeyCode::Escape;
-        case SDL_SCANCODE_SPACE: return KeyCode::Space;
+        case SDL_SCANCODE_ESCAPE:
+            return KeyCode::Escape;
+        case SDL_SCANCODE_AC_BACK:
+            return KeyCode::Escape;
+        case SDL_SCANCODE_SPACE:
+            return KeyCode::Space;
         case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return KeyCode::Return;
-        case SDL_SCANCODE_LEFT: return KeyCode::Left;
-        case SDL_SCANCODE_RIGHT: return KeyCode::Right;
-        case SDL_SCANCODE_UP: return KeyCode::Up;
-        case SDL_SCANCODE_DOWN: return KeyCode::Down;
-        case SDL_SCANCODE_W: return KeyCode::W;
-        case SDL_SCANCODE_A: return KeyCode::A;
-        case SDL_SCANCODE_S: return KeyCode::S;
-        case SDL_SCANCODE_D: return KeyCode::D;
-        case SDL_SCANCODE_C: return KeyCode::C;
-        case SDL_SCANCODE_P: return KeyCode::P;
-        case SDL_SCANCODE_M: return KeyCode::M;
-        case SDL_SCANCODE_F11: return KeyCode::F11;
-        case SDL_SCANCODE_F12: return KeyCode::F12;
-        case SDL_SCANCODE_TAB: return KeyCode::Tab;
-        case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
-        default: return KeyCode::None;
+        case SDL_SCANCODE_KP_ENTER:
+            return KeyCode::Return;
+        case SDL_SCANCODE_LEFT:
+            return KeyCode::Left;
+        case SDL_SCANCODE_RIGHT:
+            return KeyCode::Right;
+        case SDL_SCANCODE_UP:
+            return KeyCode::Up;
+        case SDL_SCANCODE_DOWN:
+            return KeyCode::Down;
+        case SDL_SCANCODE_W:
+            return KeyCode::W;
+        case SDL_SCANCODE_A:
+            return KeyCode::A;
+        case SDL_SCANCODE_S:
+            return KeyCode::S;
+        case SDL_SCANCODE_D:
+            return KeyCode::D;
+        case SDL_SCANCODE_C:
+            return KeyCode::C;
+        case SDL_SCANCODE_P:
+            return KeyCode::P;
+        case SDL_SCANCODE_M:
+            return KeyCode::M;
+        case SDL_SCANCODE_F11:
+            return KeyCode::F11;
+        case SDL_SCANCODE_F12:
+            return KeyCode::F12;
+        case SDL_SCANCODE_TAB:
+            return KeyCode::Tab;
+        case SDL_SCANCODE_BACKSPACE:
+            return KeyCode::Backspace;
+        default:
+            return KeyCode::None;
     }
 }
 
 KeyCode FromPadButton(Uint8 b) {
     switch (b) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::Left;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::Right;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyCode::Up;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return KeyCode::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return KeyCode::Right;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return KeyCode::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return KeyCode::Down;
         case SDL_CONTROLLER_BUTTON_START:
-        case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::Escape;
-        default: return KeyCode::None;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return KeyCode::Escape;
+        default:
+            return KeyCode::None;
     }
 }
 
-float AxisValue(Sint16 raw) { return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f); }
+float AxisValue(Sint16 raw) {
+    return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+}
 
 tw::InputField* FocusedField() {
     tw::Scene* scene = tw::SceneManager::ActiveScene();
@@ -88,7 +116,8 @@ std::string WithoutLastCharacter(std::string s) {
 
 }  // namespace
 
-DesktopRunner::DesktopRunner(tw::Window& window, tw::Renderer& renderer) : window_(window), renderer_(renderer) {
+DesktopRunner::DesktopRunner(tw::Window& window, tw::Renderer& renderer)
+    : window_(window), renderer_(renderer) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         tw::Log::Error(std::string("Game controllers are unavailable: ") + SDL_GetError());
     // Fingers arrive as finger events; the copies SDL makes of them as mouse clicks would press twice.
@@ -119,11 +148,14 @@ float DesktopRunner::ApplyDeadZone(float value, float zone) {
     return std::copysign(std::min(1.0f, (magnitude - zone) / (1.0f - zone)), value);
 }
 
-glm::vec2 DesktopRunner::ToPixels(float x, float y) const { return glm::vec2(x, y) * window_.PixelScale(); }
+glm::vec2 DesktopRunner::ToPixels(float x, float y) const {
+    return glm::vec2(x, y) * window_.PixelScale();
+}
 
 void DesktopRunner::SyncScreenSize() {
     const glm::ivec2 size = window_.DrawableSize();
-    if (size.x > 0 && size.y > 0 && (size.x != tw::Device::screenWidth() || size.y != tw::Device::screenHeight()))
+    if (size.x > 0 && size.y > 0 &&
+        (size.x != tw::Device::screenWidth() || size.y != tw::Device::screenHeight()))
         tw::Device::SetScreenSize(size.x, size.y);
 }
 
@@ -212,7 +244,8 @@ void DesktopRunner::OnControllerButton(const SDL_Event& e, bool down) {
         case SDL_CONTROLLER_BUTTON_Y:
             if (down) ClickBound(KeyCode::C);
             return;
-        default: break;
+        default:
+            break;
     }
     const KeyCode key = FromPadButton(e.cbutton.button);
     if (key == KeyCode::None) return;
@@ -225,29 +258,41 @@ void DesktopRunner::OnControllerButton(const SDL_Event& e, bool down) {
 
 void DesktopRunner::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: quit_ = true; break;
+        case SDL_QUIT:
+            quit_ = true;
+            break;
         case SDL_WINDOWEVENT:
             window_.HandleEvent(e);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) OnFocus(true);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) OnFocus(false);
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
             break;
-        case SDL_KEYDOWN: OnKey(e, true); break;
-        case SDL_KEYUP: OnKey(e, false); break;
-        case SDL_TEXTINPUT: TypeText(e.text.text); break;
+        case SDL_KEYDOWN:
+            OnKey(e, true);
+            break;
+        case SDL_KEYUP:
+            OnKey(e, false);
+            break;
+        case SDL_TEXTINPUT:
+            TypeText(e.text.text);
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             mouseDown_ = true;
-            Input::FeedTouch(kMouseFinger, TouchPhase::Began, ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            Input::FeedTouch(kMouseFinger, TouchPhase::Began,
+                             ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-            Input::FeedTouch(kMouseFinger, TouchPhase::Moved, ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            Input::FeedTouch(kMouseFinger, TouchPhase::Moved,
+                             ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+                break;
             mouseDown_ = false;
-            Input::FeedTouch(kMouseFinger, TouchPhase::Ended, ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            Input::FeedTouch(kMouseFinger, TouchPhase::Ended,
+                             ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -256,7 +301,9 @@ void DesktopRunner::HandleEvent(const SDL_Event& e) {
             const bool down = e.type == SDL_FINGERDOWN;
             const int id = FingerId(e.tfinger.fingerId, down);
             if (id < 0) break;  // a finger that landed before we were watching
-            const TouchPhase phase = down ? TouchPhase::Began : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+            const TouchPhase phase = down                     ? TouchPhase::Began
+                                     : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                              : TouchPhase::Moved;
             Input::FeedTouch(id, phase, at);
             if (e.type == SDL_FINGERUP) fingers_.erase(e.tfinger.fingerId);
             break;
@@ -294,9 +341,14 @@ void DesktopRunner::HandleEvent(const SDL_Event& e) {
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) it->second.leftTrigger = std::max(0.0f, v);
             break;
         }
-        case SDL_CONTROLLERBUTTONDOWN: OnControllerButton(e, true); break;
-        case SDL_CONTROLLERBUTTONUP: OnControllerButton(e, false); break;
-        default: break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            OnControllerButton(e, true);
+            break;
+        case SDL_CONTROLLERBUTTONUP:
+            OnControllerButton(e, false);
+            break;
+        default:
+            break;
     }
 }
 
@@ -305,7 +357,8 @@ void DesktopRunner::FeedControllers() {
     float steer = 0.0f, drive = 0.0f;
     for (const auto& [id, pad] : controllers_) {
         const float s = ApplyDeadZone(pad.leftX, deadZone);
-        const float forward = std::max(ApplyDeadZone(pad.rightTrigger, triggerDeadZone), pad.accelerate ? 1.0f : 0.0f);
+        const float forward =
+            std::max(ApplyDeadZone(pad.rightTrigger, triggerDeadZone), pad.accelerate ? 1.0f : 0.0f);
         const float back = std::max(ApplyDeadZone(pad.leftTrigger, triggerDeadZone), pad.brake ? 1.0f : 0.0f);
         if (std::abs(s) > std::abs(steer)) steer = s;
         if (std::abs(forward - back) > std::abs(drive)) drive = forward - back;
@@ -332,7 +385,9 @@ bool DesktopRunner::Step(float seconds) {
     return !quit_ && !tw::Device::quitRequested();
 }
 
-void DesktopRunner::Present() { window_.SwapBuffers(); }
+void DesktopRunner::Present() {
+    window_.SwapBuffers();
+}
 
 void DesktopRunner::Run(const std::function<bool(long)>& stop) {
     using Clock = std::chrono::steady_clock;
@@ -345,7 +400,8 @@ void DesktopRunner::Run(const std::function<bool(long)>& stop) {
         Present();
         const double pace = !window_.IsVisible() ? kHiddenFrameSeconds : vsync_ ? 0.0 : kPacedFrameSeconds;
         if (pace > 0.0)
-            std::this_thread::sleep_until(started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pace)));
+            std::this_thread::sleep_until(
+                started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pace)));
         const auto now = Clock::now();
         frameSeconds = std::chrono::duration<float>(now - last).count();
         last = now;

@@ -26,7 +26,7 @@ class Renderer;
 // sound; a hidden or minimised window keeps running without drawing. Device's screen size follows
 // the drawable size.
 class DesktopRunner {
-public:
+  public:
     static constexpr int kMouseFinger = -1;
 
     DesktopRunner(tw::Window& window, tw::Renderer& renderer);
@@ -53,13 +53,13 @@ public:
     long framesRun() const { return frames_; }
     bool quitRequested() const { return quit_; }
     int controllerCount() const { return static_cast<int>(controllers_.size()); }
-    float deadZone = 0.2f;         // of a stick's travel
+    float deadZone = 0.2f;  // of a stick's travel
     float triggerDeadZone = 0.08f;
 
     // Stick or trigger travel (-1..1) after the dead zone, rescaled so the edge of the zone is 0.
     static float ApplyDeadZone(float value, float zone);
 
-private:
+  private:
     struct Pad {
         _SDL_GameController* handle = nullptr;
         float leftX = 0, rightTrigger = 0, leftTrigger = 0;

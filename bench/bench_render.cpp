@@ -43,7 +43,7 @@ constexpr TrackRun kTracks[] = {{1, 1}, {3, 1}, {6, 1}, {9, 1}, {12, 1}, {15, 1}
 
 // Times the drawing of each frame, up to the moment GL has finished it.
 class TimedRenderer : public tw::Renderer {
-public:
+  public:
     explicit TimedRenderer(tw::SceneRenderer& inner) : inner_(inner) {}
     void RenderFrame(tw::Scene& scene) override {
         const auto start = std::chrono::steady_clock::now();
@@ -58,7 +58,7 @@ public:
     long triangles = 0;
     long drawCalls = 0;
 
-private:
+  private:
     tw::SceneRenderer& inner_;
 };
 
@@ -127,11 +127,16 @@ void BM_RaceFrame720p(benchmark::State& state) {
     state.counters["render_ms"] = renderMs;
     state.counters["triangles"] = static_cast<double>(triangles) / frames;
     state.counters["draws"] = static_cast<double>(drawCalls) / frames;
-    std::printf("%-16s %6.1f fps  frame %.2f ms = logic %.2f ms + rendering %.2f ms  (%.0f triangles, %.0f draws)\n",
-                country.c_str(), frames / wall, wall / frames * 1000.0, logicMs, renderMs,
-                static_cast<double>(triangles) / frames, static_cast<double>(drawCalls) / frames);
+    std::printf(
+        "%-16s %6.1f fps  frame %.2f ms = logic %.2f ms + rendering %.2f ms  (%.0f triangles, %.0f draws)\n",
+        country.c_str(), frames / wall, wall / frames * 1000.0, logicMs, renderMs,
+        static_cast<double>(triangles) / frames, static_cast<double>(drawCalls) / frames);
 }
-BENCHMARK(BM_RaceFrame720p)->DenseRange(0, static_cast<int>(std::size(kTracks)) - 1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RaceFrame720p)
+    ->DenseRange(0, static_cast<int>(std::size(kTracks)) - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 // The meshes of the moving things: kart parts (origin on the ground under the kart's middle,
 // facing +z), pickups, the minimap markers and the finish celebration's smoke and graffiti.
 class KartMeshes {
-public:
+  public:
     KartMeshes() = delete;
 
     static constexpr float kFrontWheelRadius = 0.24f;

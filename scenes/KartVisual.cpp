@@ -31,8 +31,8 @@ const tw::Camera* KartVisual::ScreenCamera() {
 void KartVisual::LateUpdate() {
     if (tw::MeshRenderer* seated = driver.get()) {
         const tw::Camera* eye = ScreenCamera();
-        const bool inSeat = eye && glm::distance(eye->transform().position(), transform().TransformPoint(driverHead)) <
-                                       hideDriverWithin;
+        const bool inSeat = eye && glm::distance(eye->transform().position(),
+                                                 transform().TransformPoint(driverHead)) < hideDriverWithin;
         if (seated->enabled() == inSeat) seated->SetEnabled(!inSeat);
     }
     const tw::CarController* car = Car();
@@ -46,7 +46,9 @@ void KartVisual::LateUpdate() {
         tw::GameObject* wheel = wheels[static_cast<size_t>(i)].get();
         if (!wheel) continue;
         const bool front = i == FrontLeft || i == FrontRight;
-        const glm::quat roll = glm::angleAxis(glm::radians(front ? frontSpin_ : rearSpin_), glm::vec3(1, 0, 0));
-        wheel->transform.localRotation = (front ? tw::Transform::YawRotation(steer) : glm::quat(1, 0, 0, 0)) * roll;
+        const glm::quat roll =
+            glm::angleAxis(glm::radians(front ? frontSpin_ : rearSpin_), glm::vec3(1, 0, 0));
+        wheel->transform.localRotation =
+            (front ? tw::Transform::YawRotation(steer) : glm::quat(1, 0, 0, 0)) * roll;
     }
 }

@@ -15,7 +15,7 @@ class MeshRenderer;
 // driver's input, read from the CarController on the kart. The driver is hidden while the screen's
 // camera sits in the seat (the near view), where it would fill the picture from inside.
 class KartVisual : public tw::Component {
-public:
+  public:
     enum Wheel { FrontLeft, FrontRight, RearLeft, RearRight };
     std::array<tw::Handle<tw::GameObject>, 4> wheels;
     float frontRadius = 0.24f;
@@ -23,14 +23,14 @@ public:
     float maxSteerDegrees = 26.0f;
     tw::Handle<tw::MeshRenderer> driver;
     glm::vec3 driverHead{0.0f, 1.0f, -0.3f};  // on the body
-    float hideDriverWithin = 1.1f;             // metres from the head to the camera
+    float hideDriverWithin = 1.1f;            // metres from the head to the camera
 
     void LateUpdate() override;
     // How far the front and rear wheels have turned about their axles, in degrees.
     float frontSpinDegrees() const { return frontSpin_; }
     float rearSpinDegrees() const { return rearSpin_; }
 
-private:
+  private:
     tw::CarController* Car();
     const tw::Camera* ScreenCamera();
     tw::Handle<tw::CarController> car_;

@@ -6,7 +6,8 @@
 
 using tw::MeshData;
 
-glm::mat4 MeshKit::Pose(const glm::vec3& position, float yaw, const glm::vec3& scale, float pitch, float roll) {
+glm::mat4 MeshKit::Pose(const glm::vec3& position, float yaw, const glm::vec3& scale, float pitch,
+                        float roll) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), position);
     m = glm::rotate(m, glm::radians(yaw), glm::vec3(0, 1, 0));
     m = glm::rotate(m, glm::radians(pitch), glm::vec3(1, 0, 0));
@@ -14,7 +15,9 @@ glm::mat4 MeshKit::Pose(const glm::vec3& position, float yaw, const glm::vec3& s
     return glm::scale(m, scale);
 }
 
-void MeshKit::Put(MeshData& into, const MeshData& part, const glm::mat4& pose) { tw::MeshBuilder::Append(into, part, pose); }
+void MeshKit::Put(MeshData& into, const MeshData& part, const glm::mat4& pose) {
+    tw::MeshBuilder::Append(into, part, pose);
+}
 
 MeshData MeshKit::Block(const glm::vec3& size, const glm::vec4& colour) {
     MeshData out;
@@ -23,8 +26,8 @@ MeshData MeshKit::Block(const glm::vec3& size, const glm::vec4& colour) {
     return out;
 }
 
-void MeshKit::Quad(MeshData& into, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
-                   const glm::vec3& facing, const glm::vec4& colour) {
+void MeshKit::Quad(MeshData& into, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                   const glm::vec3& d, const glm::vec3& facing, const glm::vec4& colour) {
     glm::vec3 n = glm::cross(b - a, c - a);
     if (glm::length(n) < 1e-9f) n = facing;
     n = glm::normalize(n);

@@ -10,12 +10,13 @@
 // Small shapes and placing helpers the game's meshes are assembled from. Angles are degrees; a yaw
 // turns as headings do (0 faces +z, 90 faces +x).
 class MeshKit {
-public:
+  public:
     MeshKit() = delete;
 
     // Translate, then yaw, then pitch about x, then scale.
-    static glm::mat4 Pose(const glm::vec3& position, float yawDegrees = 0.0f, const glm::vec3& scale = glm::vec3(1.0f),
-                          float pitchDegrees = 0.0f, float rollDegrees = 0.0f);
+    static glm::mat4 Pose(const glm::vec3& position, float yawDegrees = 0.0f,
+                          const glm::vec3& scale = glm::vec3(1.0f), float pitchDegrees = 0.0f,
+                          float rollDegrees = 0.0f);
     // Adds `part` at `pose`.
     static void Put(tw::MeshData& into, const tw::MeshData& part, const glm::mat4& pose);
     // A box standing on y = 0 (the builder's box is centred).
@@ -25,8 +26,8 @@ public:
     // A four-sided pyramid standing on y = 0 with a square base of `width`.
     static tw::MeshData Pyramid(float width, float height, const glm::vec4& colour);
     // A quad with its face towards `facing` (corners in order around it).
-    static void Quad(tw::MeshData& into, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
-                     const glm::vec3& facing, const glm::vec4& colour);
+    static void Quad(tw::MeshData& into, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                     const glm::vec3& d, const glm::vec3& facing, const glm::vec4& colour);
     // A flat disc (or ellipse) facing up at height y.
     static tw::MeshData Disc(const glm::vec2& radii, int segments, float y, const glm::vec4& colour);
 

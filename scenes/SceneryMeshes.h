@@ -9,7 +9,7 @@
 // billboards and city blocks; palms, hills, grandstands and floodlights wherever they stand), each
 // at scale 1 facing heading 0 and inside its kind's footprint.
 class SceneryMeshes {
-public:
+  public:
     SceneryMeshes() = delete;
 
     // Empty for an unknown kind. `variant` picks among small differences (heights, colours).

@@ -9,7 +9,7 @@ class MeshRenderer;
 
 // A column of smoke: its puffs rise, swell and fade, one after another, for as long as it is on.
 class SmokeCloud : public tw::Component {
-public:
+  public:
     std::vector<tw::Handle<tw::MeshRenderer>> puffs;
     float riseMetres = 7.0f;
     float cycleSeconds = 2.4f;
@@ -18,6 +18,6 @@ public:
     void OnEnable() override { age_ = 0.0f; }
     void Update() override;
 
-private:
+  private:
     float age_ = 0.0f;
 };

@@ -16,5 +16,6 @@ void Spinner::Update() {
     yaw_ = std::fmod(yaw_ + degreesPerSecond * tw::Time::deltaTime, 360.0f);
     transform().localRotation = tw::Transform::YawRotation(yaw_);
     const double cycle = bobSeconds > 0.0f ? tw::Time::timeSinceLevelLoad / bobSeconds + phase_ : 0.0;
-    transform().localPosition.y = baseY_ + bobHeight * static_cast<float>(std::sin(cycle * 6.283185307179586));
+    transform().localPosition.y =
+        baseY_ + bobHeight * static_cast<float>(std::sin(cycle * 6.283185307179586));
 }

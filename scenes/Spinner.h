@@ -3,7 +3,7 @@
 
 // Turns its object about the vertical and bobs it up and down (pickups waiting to be taken).
 class Spinner : public tw::Component {
-public:
+  public:
     float degreesPerSecond = 120.0f;
     float bobHeight = 0.25f;
     float bobSeconds = 1.6f;
@@ -11,7 +11,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     float baseY_ = 0.0f;
     float phase_ = 0.0f;
     float yaw_ = 0.0f;

@@ -31,4 +31,6 @@ void TrackAtmosphere::Start() {
     }
 }
 
-void TrackAtmosphere::OnDestroy() { tw::RenderSettings::Reset(); }
+void TrackAtmosphere::OnDestroy() {
+    tw::RenderSettings::Reset();
+}

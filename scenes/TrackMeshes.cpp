@@ -43,7 +43,9 @@ Bounds TrackBounds(const TrackData& t) {
     return b;
 }
 
-glm::vec3 Up() { return {0, 1, 0}; }
+glm::vec3 Up() {
+    return {0, 1, 0};
+}
 
 // Rolling colour patches over the ground near the track, plain ground further out.
 void AddGround(MeshData& out, const TrackData& t) {
@@ -75,8 +77,8 @@ void AddGround(MeshData& out, const TrackData& t) {
     const glm::vec4 far = MeshKit::Shade(ground, 0.97f);
     const float F = kFarGround;
     auto apron = [&](glm::vec2 p0, glm::vec2 p1) {
-        MeshKit::Quad(out, {p0.x, -0.01f, p0.y}, {p1.x, -0.01f, p0.y}, {p1.x, -0.01f, p1.y}, {p0.x, -0.01f, p1.y}, Up(),
-                      far);
+        MeshKit::Quad(out, {p0.x, -0.01f, p0.y}, {p1.x, -0.01f, p0.y}, {p1.x, -0.01f, p1.y},
+                      {p0.x, -0.01f, p1.y}, Up(), far);
     };
     apron({lo.x - F, lo.y - F}, {hi.x + F, lo.y});
     apron({lo.x - F, hi.y}, {hi.x + F, hi.y + F});
@@ -84,8 +86,8 @@ void AddGround(MeshData& out, const TrackData& t) {
     apron({hi.x, lo.y}, {hi.x + F, hi.y});
 }
 
-void AddRibbon(MeshData& out, const std::vector<glm::vec2>& loop, float width, float offset, float y, const glm::vec4& c,
-               const glm::vec4* alt = nullptr) {
+void AddRibbon(MeshData& out, const std::vector<glm::vec2>& loop, float width, float offset, float y,
+               const glm::vec4& c, const glm::vec4* alt = nullptr) {
     tw::RibbonDesc d;
     d.width = width;
     d.offset = offset;
@@ -123,7 +125,8 @@ void AddArenaFloor(MeshData& out, const TrackData& t) {
     const uint32_t n = static_cast<uint32_t>(wall.size());
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t a = centre + 1 + i, b = centre + 1 + (i + 1) % n;
-        const glm::vec3 pa = out.positions[a] - out.positions[centre], pb = out.positions[b] - out.positions[centre];
+        const glm::vec3 pa = out.positions[a] - out.positions[centre],
+                        pb = out.positions[b] - out.positions[centre];
         if (glm::cross(pa, pb).y >= 0.0f)
             out.indices.insert(out.indices.end(), {centre, a, b});
         else
@@ -132,12 +135,13 @@ void AddArenaFloor(MeshData& out, const TrackData& t) {
     for (uint32_t i = 0; i < n; ++i) {
         const glm::vec2 p0 = wall[i], p1 = wall[(i + 1) % n];
         const glm::vec2 q0 = p0 + glm::normalize(c - p0) * 2.0f, q1 = p1 + glm::normalize(c - p1) * 2.0f;
-        MeshKit::Quad(out, {p0.x, kKerbY, p0.y}, {p1.x, kKerbY, p1.y}, {q1.x, kKerbY, q1.y}, {q0.x, kKerbY, q0.y}, Up(),
-                      (i / 2) % 2 ? kWhite : kerb);
+        MeshKit::Quad(out, {p0.x, kKerbY, p0.y}, {p1.x, kKerbY, p1.y}, {q1.x, kKerbY, q1.y},
+                      {q0.x, kKerbY, q0.y}, Up(), (i / 2) % 2 ? kWhite : kerb);
     }
     MeshBuilder::Append(out, MeshKit::Disc({9.0f, 9.0f}, 24, kPaintY, TrackMeshes::Vivid(t.palette.accent)),
                         MeshKit::Pose({c.x, 0, c.y}));
-    MeshBuilder::Append(out, MeshKit::Disc({6.5f, 6.5f}, 24, kPaintY + 0.005f, floor), MeshKit::Pose({c.x, 0, c.y}));
+    MeshBuilder::Append(out, MeshKit::Disc({6.5f, 6.5f}, 24, kPaintY + 0.005f, floor),
+                        MeshKit::Pose({c.x, 0, c.y}));
 }
 
 void AddStartGrid(MeshData& out, const TrackData& t) {
@@ -161,7 +165,8 @@ void AddFinishLine(MeshData& out, const TrackData& t) {
 }
 
 // A wall as a low slab, corners mitred, painted in blocks.
-void AddWall(MeshData& out, const std::vector<glm::vec2>& raw, const glm::vec4& a, const glm::vec4& b, float height) {
+void AddWall(MeshData& out, const std::vector<glm::vec2>& raw, const glm::vec4& a, const glm::vec4& b,
+             float height) {
     const std::vector<glm::vec2> pts = TrackMeshes::Resample(raw, 2.0f);
     const size_t n = pts.size();
     if (n < 3) return;
@@ -177,14 +182,15 @@ void AddWall(MeshData& out, const std::vector<glm::vec2>& raw, const glm::vec4& 
     for (size_t i = 0; i < n; ++i) {
         const size_t j = (i + 1) % n;
         const glm::vec4 c = (i / 3) % 2 ? a : b;
-        const glm::vec2 l0 = pts[i] + side[i], l1 = pts[j] + side[j], r0 = pts[i] - side[i], r1 = pts[j] - side[j];
+        const glm::vec2 l0 = pts[i] + side[i], l1 = pts[j] + side[j], r0 = pts[i] - side[i],
+                        r1 = pts[j] - side[j];
         const glm::vec2 nrm(-(pts[j] - pts[i]).y, (pts[j] - pts[i]).x);
-        MeshKit::Quad(out, {l0.x, 0, l0.y}, {l1.x, 0, l1.y}, {l1.x, height, l1.y}, {l0.x, height, l0.y}, {nrm.x, 0, nrm.y},
-                      c);
+        MeshKit::Quad(out, {l0.x, 0, l0.y}, {l1.x, 0, l1.y}, {l1.x, height, l1.y}, {l0.x, height, l0.y},
+                      {nrm.x, 0, nrm.y}, c);
         MeshKit::Quad(out, {r0.x, 0, r0.y}, {r1.x, 0, r1.y}, {r1.x, height, r1.y}, {r0.x, height, r0.y},
                       {-nrm.x, 0, -nrm.y}, MeshKit::Shade(c, 0.9f));
-        MeshKit::Quad(out, {l0.x, height, l0.y}, {l1.x, height, l1.y}, {r1.x, height, r1.y}, {r0.x, height, r0.y}, Up(),
-                      MeshKit::Shade(c, 1.05f));
+        MeshKit::Quad(out, {l0.x, height, l0.y}, {l1.x, height, l1.y}, {r1.x, height, r1.y},
+                      {r0.x, height, r0.y}, Up(), MeshKit::Shade(c, 1.05f));
     }
 }
 
@@ -197,14 +203,17 @@ void AddTyreColumn(MeshData& out, const glm::mat4& pose, float radius, int tyres
         const float y0 = band * kTyre, y1 = y0 + kTyre;
         for (int s = 0; s < kSides; ++s) {
             const float a0 = 6.2831853f * s / kSides, a1 = 6.2831853f * (s + 1) / kSides;
-            const glm::vec3 p0(std::cos(a0) * radius, 0, std::sin(a0) * radius), p1(std::cos(a1) * radius, 0, std::sin(a1) * radius);
+            const glm::vec3 p0(std::cos(a0) * radius, 0, std::sin(a0) * radius),
+                p1(std::cos(a1) * radius, 0, std::sin(a1) * radius);
             const glm::vec3 mid = glm::normalize(p0 + p1);
             MeshKit::Quad(col, p0 + glm::vec3(0, y0, 0), p1 + glm::vec3(0, y0, 0), p1 + glm::vec3(0, y1, 0),
                           p0 + glm::vec3(0, y1, 0), mid, colours[band % 3]);
         }
     }
-    MeshKit::Put(col, MeshKit::Disc({radius * 0.98f, radius * 0.98f}, kSides, tyres * kTyre, MeshKit::Shade(kBlack, 0.6f)),
-                 glm::mat4(1.0f));
+    MeshKit::Put(
+        col,
+        MeshKit::Disc({radius * 0.98f, radius * 0.98f}, kSides, tyres * kTyre, MeshKit::Shade(kBlack, 0.6f)),
+        glm::mat4(1.0f));
     MeshKit::Put(out, col, pose);
 }
 
@@ -252,7 +261,9 @@ MeshData TrackMeshes::Surface(const TrackData& t) {
         const auto coarse = Resample(t.centerLine, 7.0f);
         const auto fine = Resample(t.centerLine, 1.6f);
         const auto dashes = Resample(t.centerLine, 3.0f);
-        for (float s : {-1.0f, 1.0f}) AddRibbon(out, coarse, kVergeWidth, s * (half + kKerbWidth + kVergeWidth * 0.5f - 0.2f), kVergeY, verge);
+        for (float s : {-1.0f, 1.0f})
+            AddRibbon(out, coarse, kVergeWidth, s * (half + kKerbWidth + kVergeWidth * 0.5f - 0.2f), kVergeY,
+                      verge);
         AddRibbon(out, coarse, t.width + 0.4f, 0.0f, kRoadY, road, &roadAlt);
         for (float s : {-1.0f, 1.0f}) {
             AddRibbon(out, fine, kKerbWidth, s * (half + kKerbWidth * 0.5f), kKerbY, kerb, &kWhite);
@@ -268,7 +279,8 @@ MeshData TrackMeshes::Surface(const TrackData& t) {
 MeshData TrackMeshes::Walls(const TrackData& t) {
     MeshData out;
     const glm::vec4 accent = Vivid(t.palette.accent, 1.2f);
-    for (const TrackWall& w : t.walls) AddWall(out, w.points, kWhite, accent, t.isArena ? kWallHeight * 1.6f : kWallHeight);
+    for (const TrackWall& w : t.walls)
+        AddWall(out, w.points, kWhite, accent, t.isArena ? kWallHeight * 1.6f : kWallHeight);
     return out;
 }
 
@@ -286,7 +298,8 @@ MeshData TrackMeshes::Barriers(const TrackData& t) {
         for (int k = 0; k < columns; ++k) {
             const float along = -length * 0.5f + (k + 0.5f) * length / columns;
             const glm::vec3 local = alongZ ? glm::vec3(0, 0, along) : glm::vec3(along, 0, 0);
-            AddTyreColumn(out, MeshKit::Pose(ToWorld(b.position), b.heading) * MeshKit::Pose(local), radius, 3, colours);
+            AddTyreColumn(out, MeshKit::Pose(ToWorld(b.position), b.heading) * MeshKit::Pose(local), radius,
+                          3, colours);
         }
     }
     return out;
@@ -302,10 +315,13 @@ MeshData TrackMeshes::FinishArch(const TrackData& t) {
     const glm::vec4 pillar{0.9f, 0.9f, 0.92f, 1.0f};
     constexpr float kHeight = 6.0f, kBeam = 1.5f;
     for (float s : {-1.0f, 1.0f}) {
-        MeshKit::Put(out, MeshKit::Block({0.9f, kHeight, 0.9f}, pillar), at * MeshKit::Pose({s * span * 0.5f, 0, 0}));
-        MeshKit::Put(out, MeshKit::Block({1.4f, 0.5f, 1.4f}, accent), at * MeshKit::Pose({s * span * 0.5f, 0, 0}));
+        MeshKit::Put(out, MeshKit::Block({0.9f, kHeight, 0.9f}, pillar),
+                     at * MeshKit::Pose({s * span * 0.5f, 0, 0}));
+        MeshKit::Put(out, MeshKit::Block({1.4f, 0.5f, 1.4f}, accent),
+                     at * MeshKit::Pose({s * span * 0.5f, 0, 0}));
     }
-    MeshKit::Put(out, MeshKit::Block({span + 1.2f, kBeam, 0.8f}, accent), at * MeshKit::Pose({0, kHeight, 0}));
+    MeshKit::Put(out, MeshKit::Block({span + 1.2f, kBeam, 0.8f}, accent),
+                 at * MeshKit::Pose({0, kHeight, 0}));
     // A chequered band on both faces of the beam.
     const int cells = std::max(4, static_cast<int>(std::round((span + 1.2f) / 0.75f)));
     const float cw = (span + 1.2f) / cells, ch = 0.45f;
@@ -313,7 +329,8 @@ MeshData TrackMeshes::FinishArch(const TrackData& t) {
         for (int row = 0; row < 2; ++row)
             for (int k = 0; k < cells; ++k) {
                 const float x0 = -(span + 1.2f) * 0.5f + k * cw, y0 = kHeight + 0.3f + row * ch;
-                const glm::vec3 a(x0, y0, face), b(x0 + cw, y0, face), c(x0 + cw, y0 + ch, face), d(x0, y0 + ch, face);
+                const glm::vec3 a(x0, y0, face), b(x0 + cw, y0, face), c(x0 + cw, y0 + ch, face),
+                    d(x0, y0 + ch, face);
                 MeshData q;
                 MeshKit::Quad(q, a, b, c, d, {0, 0, face}, (k + row) % 2 ? kBlack : kWhite);
                 MeshKit::Put(out, q, at);
@@ -328,10 +345,13 @@ std::vector<MeshData> TrackMeshes::Tiles(const MeshData& mesh, float tileSize) {
     const float size = tileSize > 0.0f ? tileSize : 1e9f;
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         const uint32_t idx[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
-        if (idx[0] >= mesh.positions.size() || idx[1] >= mesh.positions.size() || idx[2] >= mesh.positions.size())
+        if (idx[0] >= mesh.positions.size() || idx[1] >= mesh.positions.size() ||
+            idx[2] >= mesh.positions.size())
             continue;
-        const glm::vec3 mid = (mesh.positions[idx[0]] + mesh.positions[idx[1]] + mesh.positions[idx[2]]) / 3.0f;
-        const std::pair<int, int> key{static_cast<int>(std::floor(mid.x / size)), static_cast<int>(std::floor(mid.z / size))};
+        const glm::vec3 mid =
+            (mesh.positions[idx[0]] + mesh.positions[idx[1]] + mesh.positions[idx[2]]) / 3.0f;
+        const std::pair<int, int> key{static_cast<int>(std::floor(mid.x / size)),
+                                      static_cast<int>(std::floor(mid.z / size))};
         MeshData& tile = tiles[key];
         auto& map = remap[key];
         for (uint32_t i : idx) {

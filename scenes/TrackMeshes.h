@@ -10,7 +10,7 @@
 // with kerbs and lines (an arena gets a floor and a striped rim instead), walls, tyre stacks, the
 // finish line with its arch and the starting grid.
 class TrackMeshes {
-public:
+  public:
     TrackMeshes() = delete;
 
     static tw::MeshData Surface(const TrackData& track);

@@ -33,10 +33,12 @@ tw::MeshRenderer* AddMesh(tw::Scene& scene, GameObject* parent, const std::strin
     return r;
 }
 
-void AddTiles(tw::Scene& scene, GameObject* parent, const std::string& name, const MeshData& mesh, int layer) {
+void AddTiles(tw::Scene& scene, GameObject* parent, const std::string& name, const MeshData& mesh,
+              int layer) {
     int n = 0;
     for (MeshData& tile : TrackMeshes::Tiles(mesh, Visuals::kTileSize))
-        AddMesh(scene, parent, name + std::to_string(++n), std::make_shared<const MeshData>(std::move(tile)), layer);
+        AddMesh(scene, parent, name + std::to_string(++n), std::make_shared<const MeshData>(std::move(tile)),
+                layer);
 }
 
 void DressPickups(tw::Scene& scene, GameObject* holder, const std::shared_ptr<const MeshData>& mesh) {
@@ -62,8 +64,8 @@ void DressFinishEffects(tw::Scene& scene, GameObject* holder, const TrackData& t
                 cloud->puffs.push_back(r->HandleAs<tw::MeshRenderer>());
             }
         } else {
-            tw::MeshRenderer* wall = AddMesh(scene, effect, "Wall",
-                                             std::make_shared<const MeshData>(KartMeshes::Graffiti(++graffiti)));
+            tw::MeshRenderer* wall = AddMesh(
+                scene, effect, "Wall", std::make_shared<const MeshData>(KartMeshes::Graffiti(++graffiti)));
             // Painted side towards the finish line.
             const glm::vec3 at = effect->transform.position();
             wall->gameObject().transform.localRotation =
@@ -83,8 +85,10 @@ void Visuals::DressTrack(tw::Scene& scene, GameObject& root, const TrackData& tr
     AddTiles(scene, look, "Structures", structures, 0);
     AddTiles(scene, look, "Scenery", SceneryMeshes::Batch(track), kSceneryLayer);
 
-    DressPickups(scene, root.FindChild("TimePickups"), std::make_shared<const MeshData>(KartMeshes::TimePickup()));
-    DressPickups(scene, root.FindChild("FuelPickups"), std::make_shared<const MeshData>(KartMeshes::FuelCan()));
+    DressPickups(scene, root.FindChild("TimePickups"),
+                 std::make_shared<const MeshData>(KartMeshes::TimePickup()));
+    DressPickups(scene, root.FindChild("FuelPickups"),
+                 std::make_shared<const MeshData>(KartMeshes::FuelCan()));
     DressFinishEffects(scene, root.FindChild("FinishEffects"), track);
 
     auto* air = root.AddComponent<TrackAtmosphere>();
@@ -103,16 +107,19 @@ void Visuals::DressKart(tw::Scene& scene, GameObject& kart, const glm::vec3& col
     shell->mesh = std::make_shared<const MeshData>(KartMeshes::Body(colour));
     shell->layer = kKartLayer;
     // Suits in a lighter partner of the kart's colour.
-    const glm::vec3 suit = player ? glm::vec3(0.15f, 0.35f, 0.85f) : glm::mix(glm::vec3(1.0f) - colour, glm::vec3(0.9f), 0.3f);
-    tw::MeshRenderer* driver =
-        AddMesh(scene, body, "Driver", std::make_shared<const MeshData>(KartMeshes::Driver(suit)), kKartLayer);
+    const glm::vec3 suit =
+        player ? glm::vec3(0.15f, 0.35f, 0.85f) : glm::mix(glm::vec3(1.0f) - colour, glm::vec3(0.9f), 0.3f);
+    tw::MeshRenderer* driver = AddMesh(
+        scene, body, "Driver", std::make_shared<const MeshData>(KartMeshes::Driver(suit)), kKartLayer);
 
     auto* spin = body->AddComponent<KartVisual>();
     spin->driver = driver->HandleAs<tw::MeshRenderer>();
     spin->frontRadius = KartMeshes::kFrontWheelRadius;
     spin->rearRadius = KartMeshes::kRearWheelRadius;
-    const auto front = std::make_shared<const MeshData>(KartMeshes::Wheel(KartMeshes::kFrontWheelRadius, 0.2f));
-    const auto rear = std::make_shared<const MeshData>(KartMeshes::Wheel(KartMeshes::kRearWheelRadius, 0.26f));
+    const auto front =
+        std::make_shared<const MeshData>(KartMeshes::Wheel(KartMeshes::kFrontWheelRadius, 0.2f));
+    const auto rear =
+        std::make_shared<const MeshData>(KartMeshes::Wheel(KartMeshes::kRearWheelRadius, 0.26f));
     const glm::vec3 f = KartMeshes::kFrontLeft, r = KartMeshes::kRearLeft;
     const glm::vec3 places[4] = {f, {-f.x, f.y, f.z}, r, {-r.x, r.y, r.z}};
     const char* names[4] = {"WheelFrontLeft", "WheelFrontRight", "WheelRearLeft", "WheelRearRight"};
@@ -126,7 +133,8 @@ void Visuals::DressKart(tw::Scene& scene, GameObject& kart, const glm::vec3& col
         AddMesh(scene, body, "Shadow", std::make_shared<const MeshData>(KartMeshes::Shadow()), kKartLayer);
     shadow->tint = glm::vec4(1.0f, 1.0f, 1.0f, 0.38f);
     tw::MeshRenderer* marker =
-        AddMesh(scene, body, "MapMarker", std::make_shared<const MeshData>(KartMeshes::Marker(colour, player)), kMapLayer);
+        AddMesh(scene, body, "MapMarker",
+                std::make_shared<const MeshData>(KartMeshes::Marker(colour, player)), kMapLayer);
     marker->gameObject().transform.localPosition = glm::vec3(0.0f, 3.0f, 0.0f);
     marker->unlit = true;
     // The player's marker is drawn over the others.

@@ -7,7 +7,7 @@
 // Gives the race's objects their look. The track builder and the race scene call these once the
 // objects exist; nothing here changes how the race plays.
 class Visuals {
-public:
+  public:
     Visuals() = delete;
 
     // Mesh layers (see Camera::cullingMask): scenery and kart bodies stay off the minimap, where

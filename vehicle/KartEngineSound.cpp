@@ -11,8 +11,12 @@
 
 namespace tw {
 
-CarController* KartEngineSound::Car() const { return car_.get(); }
-AudioSource* KartEngineSound::Source() const { return source_.get(); }
+CarController* KartEngineSound::Car() const {
+    return car_.get();
+}
+AudioSource* KartEngineSound::Source() const {
+    return source_.get();
+}
 
 void KartEngineSound::Awake() {
     if (CarController* car = GetComponent<CarController>()) car_ = car->HandleAs<CarController>();
@@ -26,8 +30,9 @@ void KartEngineSound::Awake() {
 float KartEngineSound::TargetPitch() const {
     const CarController* car = Car();
     if (!car) return idlePitch;
-    const float t = std::clamp((car->engineRPM() - CarController::kIdleRPM) / (CarController::kMaxRPM - CarController::kIdleRPM),
-                               0.0f, 1.0f);
+    const float t = std::clamp(
+        (car->engineRPM() - CarController::kIdleRPM) / (CarController::kMaxRPM - CarController::kIdleRPM),
+        0.0f, 1.0f);
     return idlePitch + (maxPitch - idlePitch) * t;
 }
 
@@ -35,8 +40,9 @@ float KartEngineSound::TargetVolume() const {
     const CarController* car = Car();
     if (!car || Time::timeScale <= 0.0f) return 0.0f;
     if (audible && !audible()) return 0.0f;
-    const float rev = std::clamp((car->engineRPM() - CarController::kIdleRPM) / (CarController::kMaxRPM - CarController::kIdleRPM),
-                                 0.0f, 1.0f);
+    const float rev = std::clamp(
+        (car->engineRPM() - CarController::kIdleRPM) / (CarController::kMaxRPM - CarController::kIdleRPM),
+        0.0f, 1.0f);
     const float push = std::clamp(std::abs(car->throttleInput), 0.0f, 1.0f);
     float volume = idleVolume + (maxVolume - idleVolume) * (0.6f * rev + 0.4f * push);
     const CarController* player = PlayerVehicle::Active();

@@ -14,7 +14,7 @@ class CarController;
 // quieter; while game time stands still (a paused race) the note is silent. Plays while the kart
 // is switched on and `audible` (when set) allows.
 class KartEngineSound : public Component {
-public:
+  public:
     std::string clip = "EngineLoop";
     float idlePitch = 0.75f;
     float maxPitch = 2.0f;
@@ -33,7 +33,7 @@ public:
     void Update() override;
     void OnDisable() override;
 
-private:
+  private:
     CarController* Car() const;
     AudioSource* Source() const;
     Handle<AudioSource> source_;

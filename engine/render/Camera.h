@@ -12,14 +12,14 @@ namespace tw {
 // The world is left-handed as the transforms are (x right, y up, z forward); the matrices below
 // take it to GL's right-handed clip space, so they mirror x and reverse the winding of triangles.
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1500.0f;
     glm::vec4 clearColor{0.45f, 0.65f, 0.9f, 1.0f};
     bool orthographic = false;
-    float orthographicSize = 50.0f;  // half height in world units
-    std::string targetTexture;       // empty: the screen
+    float orthographicSize = 50.0f;                  // half height in world units
+    std::string targetTexture;                       // empty: the screen
     glm::vec4 viewportRect{0.0f, 0.0f, 1.0f, 1.0f};  // x, y from the bottom left, width, height
     int depth = 0;
     unsigned cullingMask = ~0u;  // bit n set: draws mesh renderers on layer n
@@ -38,14 +38,14 @@ public:
 // with a renderer (the renderer keeps its upload for as long as the mesh lives).
 struct MeshData;
 class MeshRenderer : public Component {
-public:
+  public:
     static constexpr int kMaxLayer = 31;
 
     std::shared_ptr<const MeshData> mesh;
     glm::vec4 tint{1.0f};  // alpha below one blends and is drawn after everything opaque
-    bool unlit = false;     // shows its colours as they are, whatever the light
-    int layer = 0;          // 0..kMaxLayer, matched against Camera::cullingMask
-    int renderQueue = 0;    // lower first; equal queues draw nearest first
+    bool unlit = false;    // shows its colours as they are, whatever the light
+    int layer = 0;         // 0..kMaxLayer, matched against Camera::cullingMask
+    int renderQueue = 0;   // lower first; equal queues draw nearest first
 };
 
 }  // namespace tw

@@ -5,7 +5,11 @@ namespace {
 Lighting g_lighting;
 }
 
-Lighting& RenderSettings::lighting() { return g_lighting; }
-void RenderSettings::Reset() { g_lighting = Lighting{}; }
+Lighting& RenderSettings::lighting() {
+    return g_lighting;
+}
+void RenderSettings::Reset() {
+    g_lighting = Lighting{};
+}
 
 }  // namespace tw

@@ -6,7 +6,7 @@ namespace tw {
 // The light and fog of the loaded scene. Whatever builds the world (a track, a menu backdrop) sets
 // them; the renderer reads them every frame. Engine::Reset puts the defaults back.
 class RenderSettings {
-public:
+  public:
     static Lighting& lighting();
     static void Reset();
 };

@@ -14,9 +14,9 @@
 #include "engine/gfx/FontAtlas.h"
 #include "engine/gfx/GpuMesh.h"
 #include "engine/gfx/MeshData.h"
+#include "engine/gfx/RenderTarget.h"
 #include "engine/gfx/Renderer2D.h"
 #include "engine/gfx/Renderer3D.h"
-#include "engine/gfx/RenderTarget.h"
 #include "engine/gfx/Screenshot.h"
 #include "engine/gfx/Window.h"
 #include "engine/render/Camera.h"
@@ -80,7 +80,8 @@ struct Frustum {
 };
 
 float MaxScale(const glm::mat4& m) {
-    return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    return std::max(
+        {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
 }
 
 }  // namespace
@@ -113,14 +114,16 @@ struct SceneRenderer::Impl : public UiMetrics {
     // A screen camera's sky: its clear colour overhead fading into the haze at the horizon. False
     // when the camera wants none, looks too steeply for a horizon, or covers part of the screen.
     bool DrawSky(const Camera& cam, const Lighting& light, glm::ivec2 size) {
-        if (!cam.skyGradient || cam.orthographic || cam.viewportRect != glm::vec4(0, 0, 1, 1) || !skyRamp.IsValid())
+        if (!cam.skyGradient || cam.orthographic || cam.viewportRect != glm::vec4(0, 0, 1, 1) ||
+            !skyRamp.IsValid())
             return false;
         const glm::vec3 forward = cam.transform().forward();
         const glm::vec2 flat(forward.x, forward.z);
         if (glm::length(flat) < 0.2f) return false;
         const glm::vec3 eye = cam.transform().position();
         const glm::vec3 far = eye + glm::vec3(flat.x, 0.0f, flat.y) / glm::length(flat) * cam.farClip * 0.5f;
-        const glm::vec3 p = cam.WorldToScreenPoint(far, static_cast<float>(size.x), static_cast<float>(size.y));
+        const glm::vec3 p =
+            cam.WorldToScreenPoint(far, static_cast<float>(size.x), static_cast<float>(size.y));
         if (p.z <= 0.0f) return false;
         const float horizon = std::clamp(p.y, -1.0f, static_cast<float>(size.y));
         RenderTarget::Bind(gl, nullptr, size);
@@ -130,7 +133,8 @@ struct SceneRenderer::Impl : public UiMetrics {
         const glm::vec4 sky(glm::vec3(cam.clearColor), 1.0f);
         r2->Begin(size);
         if (top > 0.0f) r2->DrawRect({0.0f, 0.0f, static_cast<float>(size.x), top}, sky);
-        if (horizon > 0.0f) r2->DrawImage(skyRamp, {0.0f, top, static_cast<float>(size.x), horizon - top}, sky);
+        if (horizon > 0.0f)
+            r2->DrawImage(skyRamp, {0.0f, top, static_cast<float>(size.x), horizon - top}, sky);
         r2->End();
         return true;
     }
@@ -157,7 +161,8 @@ struct SceneRenderer::Impl : public UiMetrics {
     }
 
     const Texture* FindTexture(const std::string& name) {
-        if (auto it = targets.find(name); it != targets.end()) return it->second.IsValid() ? &it->second.Color() : nullptr;
+        if (auto it = targets.find(name); it != targets.end())
+            return it->second.IsValid() ? &it->second.Color() : nullptr;
         const Picture& p = FindPicture(name);
         return p.texture.IsValid() ? &p.texture : nullptr;
     }
@@ -180,7 +185,8 @@ struct SceneRenderer::Impl : public UiMetrics {
             hi = glm::max(hi, p);
         }
         entry.centre = (lo + hi) * 0.5f;
-        for (const glm::vec3& p : data->positions) entry.radius = std::max(entry.radius, glm::distance(p, entry.centre));
+        for (const glm::vec3& p : data->positions)
+            entry.radius = std::max(entry.radius, glm::distance(p, entry.centre));
         auto placed = meshes.emplace(data.get(), std::move(entry)).first;
         return placed->second.gpu.IsValid() ? &placed->second : nullptr;
     }
@@ -278,7 +284,8 @@ struct SceneRenderer::Impl : public UiMetrics {
             if (!any && !first) return;
             r3.Begin(pass, unlit ? flat : light, target, windowSize);
             for (const auto& [d, item] : list)
-                if (item->renderer->unlit == unlit) r3.Draw(item->mesh->gpu, kMirror * item->model, item->renderer->tint);
+                if (item->renderer->unlit == unlit)
+                    r3.Draw(item->mesh->gpu, kMirror * item->model, item->renderer->tint);
             stats.drawCalls += r3.PassStats().drawCalls;
             stats.triangles += r3.PassStats().triangles;
             r3.End();
@@ -298,13 +305,23 @@ struct SceneRenderer::Impl : public UiMetrics {
             Fill fill;
             fill.amount = c.fillAmount;
             switch (c.fill) {
-                case UiDrawCommand::FillMode::Full: fill.mode = FillMode::Full; break;
-                case UiDrawCommand::FillMode::Horizontal: fill.mode = FillMode::Horizontal; break;
-                case UiDrawCommand::FillMode::Vertical: fill.mode = FillMode::Vertical; break;
-                case UiDrawCommand::FillMode::Radial: fill.mode = FillMode::Radial; break;
+                case UiDrawCommand::FillMode::Full:
+                    fill.mode = FillMode::Full;
+                    break;
+                case UiDrawCommand::FillMode::Horizontal:
+                    fill.mode = FillMode::Horizontal;
+                    break;
+                case UiDrawCommand::FillMode::Vertical:
+                    fill.mode = FillMode::Vertical;
+                    break;
+                case UiDrawCommand::FillMode::Radial:
+                    fill.mode = FillMode::Radial;
+                    break;
             }
             switch (c.kind) {
-                case UiDrawCommand::Kind::Rect: r2->DrawRect(rect, c.color, c.cornerRadius, fill); break;
+                case UiDrawCommand::Kind::Rect:
+                    r2->DrawRect(rect, c.color, c.cornerRadius, fill);
+                    break;
                 case UiDrawCommand::Kind::Picture:
                     if (const Texture* t = FindTexture(c.name)) r2->DrawImage(*t, rect, c.color, fill);
                     break;
@@ -376,8 +393,8 @@ struct SceneRenderer::Impl : public UiMetrics {
         UiPainter painter(*this);
         if (const Camera* main = MainCamera(cameras)) painter.PaintLabels(scene, *main, logical, commands);
         for (const GuiDrawCommand& g : Gui::Commands()) {
-            wantedTargetSize[g.texture] = glm::ivec2(glm::round(glm::vec2(g.rect.width, g.rect.height) *
-                                                               glm::vec2(size) / logical));
+            wantedTargetSize[g.texture] =
+                glm::ivec2(glm::round(glm::vec2(g.rect.width, g.rect.height) * glm::vec2(size) / logical));
             UiDrawCommand frame;
             frame.rect = {g.rect.x - 4.0f, g.rect.y - 4.0f, g.rect.width + 8.0f, g.rect.height + 8.0f};
             frame.color = glm::vec4(0.02f, 0.02f, 0.06f, 0.65f);
@@ -406,9 +423,13 @@ SceneRenderer::SceneRenderer(Window& window) : impl_(std::make_unique<Impl>(wind
 
 SceneRenderer::~SceneRenderer() = default;
 
-bool SceneRenderer::IsValid() const { return impl_->r3.IsValid() && impl_->r2->IsValid(); }
+bool SceneRenderer::IsValid() const {
+    return impl_->r3.IsValid() && impl_->r2->IsValid();
+}
 
-void SceneRenderer::RenderFrame(Scene& scene) { impl_->Frame(scene); }
+void SceneRenderer::RenderFrame(Scene& scene) {
+    impl_->Frame(scene);
+}
 
 FramePixels SceneRenderer::ReadFrame() const {
     const Image image = Screenshot::Capture(impl_->gl, impl_->window.DrawableSize());
@@ -424,7 +445,9 @@ bool SceneRenderer::SaveScreenshot(const std::string& path) {
     return Screenshot::SavePng(image, path);
 }
 
-void SceneRenderer::Finish() { impl_->gl.Finish(); }
+void SceneRenderer::Finish() {
+    impl_->gl.Finish();
+}
 
 void SceneRenderer::SetSpriteDirectory(const std::string& directory) {
     if (directory == impl_->spriteDirectory) return;
@@ -432,6 +455,8 @@ void SceneRenderer::SetSpriteDirectory(const std::string& directory) {
     impl_->pictures.clear();
 }
 
-const SceneRenderer::Stats& SceneRenderer::LastFrame() const { return impl_->stats; }
+const SceneRenderer::Stats& SceneRenderer::LastFrame() const {
+    return impl_->stats;
+}
 
 }  // namespace tw

@@ -27,7 +27,7 @@ struct FramePixels {
 // kept equal (the desktop runner does). GL resources live as long as the renderer, which must not
 // outlive its window.
 class SceneRenderer : public Renderer {
-public:
+  public:
     explicit SceneRenderer(Window& window);
     ~SceneRenderer() override;
     SceneRenderer(const SceneRenderer&) = delete;
@@ -49,14 +49,14 @@ public:
         int cameras = 0;
         int drawCalls = 0;  // 3D
         int triangles = 0;
-        int culled = 0;     // mesh renderers left out by the view test
+        int culled = 0;  // mesh renderers left out by the view test
         int widgets = 0;
         int labels = 0;
         int uiBatches = 0;
     };
     const Stats& LastFrame() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

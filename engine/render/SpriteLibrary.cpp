@@ -22,11 +22,14 @@ constexpr float kPi = 3.14159265f;
 std::string Key(const std::string& s) {
     std::string out;
     for (char c : s)
-        if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& s, const std::string& prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 bool EndsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -39,7 +42,7 @@ uint32_t Hash(const std::string& s) {
 
 // Shapes are given by signed distance (negative inside, in pixels); one pixel of soft edge.
 class Painter {
-public:
+  public:
     Painter(int w, int h) : image(w, h) {}
     Image image;
 
@@ -66,7 +69,8 @@ public:
         Shape(
             [=](glm::vec2 p) {
                 const glm::vec2 ab = b - a;
-                const float t = std::clamp(glm::dot(p - a, ab) / std::max(1e-6f, glm::dot(ab, ab)), 0.0f, 1.0f);
+                const float t =
+                    std::clamp(glm::dot(p - a, ab) / std::max(1e-6f, glm::dot(ab, ab)), 0.0f, 1.0f);
                 return glm::length(p - (a + ab * t)) - thickness * 0.5f;
             },
             c);
@@ -93,7 +97,8 @@ public:
             c);
     }
     // A radial blend from `inner` at the centre to `outer` at `radius`, clipped to the circle.
-    void RadialGradient(glm::vec2 centre, float radius, const Colour& inner, const Colour& outer, float power = 1.0f) {
+    void RadialGradient(glm::vec2 centre, float radius, const Colour& inner, const Colour& outer,
+                        float power = 1.0f) {
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x) {
                 const glm::vec2 p(x + 0.5f, y + 0.5f);
@@ -129,7 +134,9 @@ public:
     }
 };
 
-Colour Rgb(int r, int g, int b, float a = 1.0f) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
+Colour Rgb(int r, int g, int b, float a = 1.0f) {
+    return {r / 255.0f, g / 255.0f, b / 255.0f, a};
+}
 const Colour kWhite{1.0f};
 const Colour kBlack{0.0f, 0.0f, 0.0f, 1.0f};
 
@@ -186,11 +193,7 @@ Image FlagKorea() {
     const Colour red = Rgb(205, 46, 58), blue = Rgb(0, 71, 160);
     p.Circle(c, r, blue);
     // The red upper half, with the small swirls of the two colours along the middle.
-    p.Shape(
-        [=](glm::vec2 q) {
-            return std::max(glm::length(q - c) - r, q.y - c.y);
-        },
-        red);
+    p.Shape([=](glm::vec2 q) { return std::max(glm::length(q - c) - r, q.y - c.y); }, red);
     p.Circle(c + glm::vec2(-r * 0.5f, 0.0f), r * 0.5f, red);
     p.Circle(c + glm::vec2(r * 0.5f, 0.0f), r * 0.5f, blue);
     // The four trigrams, three bars each, on the diagonals.
@@ -216,7 +219,8 @@ Image FlagBrazil() {
     p.Shape(
         [=](glm::vec2 q) {
             const glm::vec2 arc = c + glm::vec2(-4.0f, 18.0f);
-            return std::max(std::abs(glm::length(q - arc) - 19.0f) - 1.2f, glm::length(q - c) - kFlagH * 0.22f);
+            return std::max(std::abs(glm::length(q - arc) - 19.0f) - 1.2f,
+                            glm::length(q - c) - kFlagH * 0.22f);
         },
         kWhite);
     return p.image;
@@ -242,13 +246,14 @@ Image FlagChequered() {
     const int cell = 16;
     for (int y = 0; y < kFlagH; y += cell)
         for (int x = 0; x < kFlagW; x += cell)
-            p.Rect(static_cast<float>(x), static_cast<float>(y), cell, cell, ((x + y) / cell) % 2 ? kBlack : kWhite);
+            p.Rect(static_cast<float>(x), static_cast<float>(y), cell, cell,
+                   ((x + y) / cell) % 2 ? kBlack : kWhite);
     return p.image;
 }
 
 // A made-up but stable flag for any other name: two or three bands or a cross.
 Image FlagFromHash(uint32_t h) {
-    static const Colour palette[] = {Rgb(206, 17, 38), Rgb(0, 82, 147), Rgb(0, 122, 61), Rgb(252, 209, 22),
+    static const Colour palette[] = {Rgb(206, 17, 38), Rgb(0, 82, 147), Rgb(0, 122, 61),  Rgb(252, 209, 22),
                                      kWhite,           kBlack,          Rgb(255, 121, 0), Rgb(117, 170, 219),
                                      Rgb(128, 0, 64)};
     constexpr int n = static_cast<int>(std::size(palette));
@@ -259,8 +264,12 @@ Image FlagFromHash(uint32_t h) {
     if (c == b) c = palette[(h / n % n + 3) % n];
     Painter p(kFlagW, kFlagH);
     switch ((h >> 20) % 4) {
-        case 0: Stripes(p, {{1, a}, {1, b}, {1, c}}, true); break;
-        case 1: Stripes(p, {{1, a}, {1, b}, {1, c}}, false); break;
+        case 0:
+            Stripes(p, {{1, a}, {1, b}, {1, c}}, true);
+            break;
+        case 1:
+            Stripes(p, {{1, a}, {1, b}, {1, c}}, false);
+            break;
         case 2:
             p.Fill(a);
             p.Rect(kFlagW * 0.3f, 0, 12, kFlagH, b);
@@ -279,20 +288,27 @@ Image Avatar(uint32_t h) {
     Painter p(s, s);
     const glm::vec2 c(s * 0.5f, s * 0.5f);
     const float hue = static_cast<float>(h % 360);
-    const glm::vec3 back = glm::vec3(0.5f) + 0.45f * glm::cos(glm::radians(glm::vec3(hue, hue + 120, hue + 240)));
+    const glm::vec3 back =
+        glm::vec3(0.5f) + 0.45f * glm::cos(glm::radians(glm::vec3(hue, hue + 120, hue + 240)));
     p.Circle(c, s * 0.48f, Colour(back, 1.0f));
-    static const Colour skins[] = {Rgb(255, 219, 172), Rgb(224, 172, 105), Rgb(141, 85, 36), Rgb(198, 134, 66)};
+    static const Colour skins[] = {Rgb(255, 219, 172), Rgb(224, 172, 105), Rgb(141, 85, 36),
+                                   Rgb(198, 134, 66)};
     const Colour skin = skins[(h >> 8) % 4];
     p.Circle(c + glm::vec2(0, 6), s * 0.27f, skin);
     // A racing helmet over the head.
-    p.Shape([=](glm::vec2 q) { return std::max(glm::length(q - (c + glm::vec2(0, 4))) - s * 0.31f, q.y - (c.y - 4)); },
-            Colour(glm::vec3(1.0f) - back * 0.6f, 1.0f));
+    p.Shape(
+        [=](glm::vec2 q) {
+            return std::max(glm::length(q - (c + glm::vec2(0, 4))) - s * 0.31f, q.y - (c.y - 4));
+        },
+        Colour(glm::vec3(1.0f) - back * 0.6f, 1.0f));
     p.Circle(c + glm::vec2(-11, 10), 4.0f, kBlack);
     p.Circle(c + glm::vec2(11, 10), 4.0f, kBlack);
-    p.Shape([=](glm::vec2 q) {
-        const glm::vec2 m = c + glm::vec2(0, 14);
-        return std::max(std::abs(glm::length(q - m) - 13.0f) - 2.0f, m.y + 4.0f - q.y);
-    }, Rgb(120, 40, 40));
+    p.Shape(
+        [=](glm::vec2 q) {
+            const glm::vec2 m = c + glm::vec2(0, 14);
+            return std::max(std::abs(glm::length(q - m) - 13.0f) - 2.0f, m.y + 4.0f - q.y);
+        },
+        Rgb(120, 40, 40));
     return p.image;
 }
 
@@ -346,7 +362,8 @@ Image Pedal(bool gas) {
     const float x = (s - w) * 0.5f, y = (s - h) * 0.5f;
     p.RoundRect(x + 3, y + 4, w, h, 14, Colour(0, 0, 0, 0.45f));
     p.RoundRect(x, y, w, h, 14, kWhite);
-    for (float gy = y + 14; gy < y + h - 10; gy += 14) p.RoundRect(x + 10, gy, w - 20, 5, 2.5f, Rgb(80, 80, 90));
+    for (float gy = y + 14; gy < y + h - 10; gy += 14)
+        p.RoundRect(x + 10, gy, w - 20, 5, 2.5f, Rgb(80, 80, 90));
     return p.image;
 }
 
@@ -354,7 +371,8 @@ Image Eliminated() {
     const int w = 128, h = 32;
     Painter p(w, h);
     p.Fill(Colour(1, 1, 1, 0.35f));
-    for (int x = -h; x < w; x += 16) p.Polygon({{float(x), h}, {float(x + 8), h}, {float(x + 8 + h), 0}, {float(x + h), 0}}, kWhite);
+    for (int x = -h; x < w; x += 16)
+        p.Polygon({{float(x), h}, {float(x + 8), h}, {float(x + 8 + h), 0}, {float(x + h), 0}}, kWhite);
     return p.image;
 }
 
@@ -429,7 +447,8 @@ std::function<Image()> Maker(const std::string& name, const FontAtlas* font) {
     if (IsDigitName(key, digit)) return [digit, font] { return Digit(digit, font); };
     if (key == "LIGHTRED") return [] { return StartLight(Rgb(235, 30, 30), true); };
     if (key == "LIGHTGREEN") return [] { return StartLight(Rgb(40, 220, 70), true); };
-    if (key == "LIGHTAMBER" || key == "LIGHTYELLOW") return [] { return StartLight(Rgb(255, 190, 20), true); };
+    if (key == "LIGHTAMBER" || key == "LIGHTYELLOW")
+        return [] { return StartLight(Rgb(255, 190, 20), true); };
     if (key == "LIGHTOFF") return [] { return StartLight(Rgb(235, 30, 30), false); };
     if (EndsWith(key, "GLOW")) return Glow;
     if (key == "ARROWRIGHT") return [] { return Arrow(0); };
@@ -459,10 +478,13 @@ Image SpriteLibrary::Draw(const std::string& name, const FontAtlas* font) {
     return make ? make() : Image{};
 }
 
-bool SpriteLibrary::IsPanel(const std::string& name) { return !Maker(name, nullptr); }
+bool SpriteLibrary::IsPanel(const std::string& name) {
+    return !Maker(name, nullptr);
+}
 
 Image SpriteLibrary::Load(const std::string& name, const std::string& directory, const FontAtlas* font) {
-    if (!directory.empty() && !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos) {
+    if (!directory.empty() && !name.empty() && name.find('/') == std::string::npos &&
+        name.find("..") == std::string::npos) {
         std::error_code ec;
         const std::filesystem::path file = std::filesystem::path(directory) / (name + ".png");
         if (std::filesystem::is_regular_file(file, ec)) {

@@ -16,7 +16,7 @@ namespace tw {
 // ("PedalGas", "PedalBrake") and the struck-out mark ("EliminatedMark"). Every other name is a
 // plain panel: IsPanel says so, and the UI draws it as a rounded rectangle in the widget's colour.
 class SpriteLibrary {
-public:
+  public:
     SpriteLibrary() = delete;
 
     // The picture for `name`: from `directory` (empty: none) if a readable PNG is there, else drawn.

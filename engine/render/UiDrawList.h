@@ -21,7 +21,7 @@ struct UiDrawCommand {
     float cornerRadius = 0.0f;
     FillMode fill = FillMode::Full;
     float fillAmount = 1.0f;
-    std::string name;  // the picture's name, or the text
+    std::string name;   // the picture's name, or the text
     float size = 0.0f;  // text size in pixels
     bool bold = false;
     TextAlign align = TextAlign::Centre;  // text: against the rectangle's left, middle or right
@@ -32,7 +32,7 @@ struct UiDrawCommand {
 
 // What the UI side needs to know of the GL side to lay things out.
 class UiMetrics {
-public:
+  public:
     virtual ~UiMetrics() = default;
     virtual glm::vec2 MeasureText(const std::string& utf8, float size, bool bold) const = 0;
     // Pixel size of the picture of that name; zero for a name that is drawn as a plain panel.

@@ -22,7 +22,9 @@ constexpr float kLabelMetres = 1.2f;
 constexpr float kLabelMinPixels = 12.0f, kLabelMaxPixels = 30.0f;
 constexpr float kLabelFadeFrom = 60.0f, kLabelFadeTo = 90.0f;
 
-glm::vec4 ToVec(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+glm::vec4 ToVec(const Rect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
 
 glm::vec4 Dimmed(glm::vec4 c, float dim) {
     if (dim >= 1.0f) return c;
@@ -60,17 +62,25 @@ float ScaleOf(const Widget& w) {
 
 Cmd::FillMode FillOf(Image::FillMethod m) {
     switch (m) {
-        case Image::FillMethod::Horizontal: return Cmd::FillMode::Horizontal;
-        case Image::FillMethod::Vertical: return Cmd::FillMode::Vertical;
-        case Image::FillMethod::Radial360: return Cmd::FillMode::Radial;
-        case Image::FillMethod::None: break;
+        case Image::FillMethod::Horizontal:
+            return Cmd::FillMode::Horizontal;
+        case Image::FillMethod::Vertical:
+            return Cmd::FillMode::Vertical;
+        case Image::FillMethod::Radial360:
+            return Cmd::FillMode::Radial;
+        case Image::FillMethod::None:
+            break;
     }
     return Cmd::FillMode::Full;
 }
 
-float PanelRadius(const glm::vec4& r) { return std::min(r.z, r.w) * 0.22f; }
+float PanelRadius(const glm::vec4& r) {
+    return std::min(r.z, r.w) * 0.22f;
+}
 
-bool UnderCanvas(const GameObject& o) { return o.GetComponentInParent<Canvas>() != nullptr; }
+bool UnderCanvas(const GameObject& o) {
+    return o.GetComponentInParent<Canvas>() != nullptr;
+}
 
 }  // namespace
 
@@ -124,8 +134,8 @@ void UiPainter::PaintOne(Widget& w, float dim) {
     AddRect(rect, Dimmed(w.color, dim), PanelRadius(rect));
 }
 
-void UiPainter::FitText(const std::string& text, const glm::vec4& rect, float size, bool bold, TextAlign align,
-                        const glm::vec4& color, bool outline) {
+void UiPainter::FitText(const std::string& text, const glm::vec4& rect, float size, bool bold,
+                        TextAlign align, const glm::vec4& color, bool outline) {
     if (text.empty() || !(size > 0.0f) || color.a <= 0.0f) return;
     const glm::vec2 measured = metrics_.MeasureText(text, size, bold);
     if (measured.x > rect.z && measured.x > 0.0f) size *= rect.z / measured.x;
@@ -147,8 +157,8 @@ void UiPainter::FitText(const std::string& text, const glm::vec4& rect, float si
 
 void UiPainter::PaintText(const Widget& widget, const glm::vec4& rect, float scale, float dim) {
     const auto& t = static_cast<const Text&>(widget);
-    FitText(t.text, rect, t.fontSize * scale, t.bold || t.fontSize >= kBoldFromSize, t.alignment, Dimmed(t.color, dim),
-            t.outline);
+    FitText(t.text, rect, t.fontSize * scale, t.bold || t.fontSize >= kBoldFromSize, t.alignment,
+            Dimmed(t.color, dim), t.outline);
 }
 
 void UiPainter::PaintImage(const Widget& widget, const glm::vec4& rect, float scale, float dim) {
@@ -162,7 +172,8 @@ void UiPainter::PaintImage(const Widget& widget, const glm::vec4& rect, float sc
     c.fillAmount = i.fillAmount;
     c.rect = rect;
     if (size.x <= 0 || size.y <= 0) {
-        c.cornerRadius = i.cornerRadius > 0.0f ? i.cornerRadius * scale : (i.sprite.empty() ? 0.0f : PanelRadius(rect));
+        c.cornerRadius =
+            i.cornerRadius > 0.0f ? i.cornerRadius * scale : (i.sprite.empty() ? 0.0f : PanelRadius(rect));
         out_->push_back(c);
         return;
     }
@@ -170,7 +181,8 @@ void UiPainter::PaintImage(const Widget& widget, const glm::vec4& rect, float sc
     c.name = i.sprite;
     if (i.preserveAspect) {
         const float k = std::min(rect.z / size.x, rect.w / size.y);
-        c.rect = {rect.x + (rect.z - size.x * k) * 0.5f, rect.y + (rect.w - size.y * k) * 0.5f, size.x * k, size.y * k};
+        c.rect = {rect.x + (rect.z - size.x * k) * 0.5f, rect.y + (rect.w - size.y * k) * 0.5f, size.x * k,
+                  size.y * k};
     }
     out_->push_back(c);
 }
@@ -214,12 +226,13 @@ void UiPainter::PaintDropdown(const Widget& widget, const glm::vec4& rect, float
     const float size = std::min(rect.w * 0.5f, 26.0f * scale);
     const float pad = rect.w * 0.3f;
     if (d.value() >= 0 && d.value() < static_cast<int>(d.options.size()))
-        FitText(d.options[static_cast<size_t>(d.value())], {rect.x + pad, rect.y, rect.z - pad * 2.0f - size, rect.w},
-                size, false, TextAlign::Left, Dimmed({0.1f, 0.1f, 0.12f, 1.0f}, dim), false);
+        FitText(d.options[static_cast<size_t>(d.value())],
+                {rect.x + pad, rect.y, rect.z - pad * 2.0f - size, rect.w}, size, false, TextAlign::Left,
+                Dimmed({0.1f, 0.1f, 0.12f, 1.0f}, dim), false);
     // The opener: a small block standing for the list.
     const float m = size * 0.5f;
-    AddRect({rect.x + rect.z - pad - m, rect.y + (rect.w - m) * 0.5f, m, m}, Dimmed({0.2f, 0.2f, 0.25f, 1.0f}, dim),
-            m * 0.2f);
+    AddRect({rect.x + rect.z - pad - m, rect.y + (rect.w - m) * 0.5f, m, m},
+            Dimmed({0.2f, 0.2f, 0.25f, 1.0f}, dim), m * 0.2f);
 }
 
 void UiPainter::PaintInputField(const Widget& widget, const glm::vec4& rect, float scale, float dim) {
@@ -236,33 +249,41 @@ void UiPainter::PaintInputField(const Widget& widget, const glm::vec4& rect, flo
     const glm::vec4 inner{rect.x + pad, rect.y, rect.z - pad * 2.0f, rect.w};
     const bool empty = f.text().empty();
     FitText(empty ? f.placeholder : f.text(), inner, size, false, TextAlign::Left,
-            Dimmed(empty ? glm::vec4(0.45f, 0.45f, 0.5f, 1.0f) : glm::vec4(0.08f, 0.08f, 0.1f, 1.0f), dim), false);
+            Dimmed(empty ? glm::vec4(0.45f, 0.45f, 0.5f, 1.0f) : glm::vec4(0.08f, 0.08f, 0.1f, 1.0f), dim),
+            false);
     if (f.focused() && std::fmod(Time::unscaledTime, 1.0) < 0.55) {
-        const float x = empty ? inner.x : std::min(inner.x + metrics_.MeasureText(f.text(), size, false).x, inner.x + inner.z);
+        const float x =
+            empty ? inner.x
+                  : std::min(inner.x + metrics_.MeasureText(f.text(), size, false).x, inner.x + inner.z);
         AddRect({x + 1.0f, rect.y + rect.w * 0.2f, std::max(2.0f, scale * 2.0f), rect.w * 0.6f},
                 Dimmed({0.1f, 0.1f, 0.1f, 1.0f}, dim));
     }
 }
 
-void UiPainter::PaintLabels(Scene& scene, const Camera& camera, glm::vec2 screen, std::vector<UiDrawCommand>& out) {
+void UiPainter::PaintLabels(Scene& scene, const Camera& camera, glm::vec2 screen,
+                            std::vector<UiDrawCommand>& out) {
     out_ = &out;
     labels_ = 0;
     const float pixelsPerMetreAtOne =
-        camera.orthographic ? screen.y / (2.0f * std::max(1e-3f, camera.orthographicSize))
-                            : screen.y * 0.5f / std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+        camera.orthographic
+            ? screen.y / (2.0f * std::max(1e-3f, camera.orthographicSize))
+            : screen.y * 0.5f / std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
     for (TextMesh* label : scene.FindObjectsOfType<TextMesh>()) {
         if (!label->isActiveAndEnabled() || label->text.empty() || UnderCanvas(label->gameObject())) continue;
         const glm::vec3 p = camera.WorldToScreenPoint(label->transform().position(), screen.x, screen.y);
         const float distance = p.z;
         if (distance <= camera.nearClip || distance >= kLabelFadeTo) continue;
-        if (p.x < -screen.x * 0.2f || p.x > screen.x * 1.2f || p.y < -screen.y * 0.2f || p.y > screen.y * 1.2f) continue;
+        if (p.x < -screen.x * 0.2f || p.x > screen.x * 1.2f || p.y < -screen.y * 0.2f ||
+            p.y > screen.y * 1.2f)
+            continue;
         const float metres = label->characterSize * kLabelMetres;
         const float perMetre = camera.orthographic ? pixelsPerMetreAtOne : pixelsPerMetreAtOne / distance;
         const float size = std::clamp(metres * perMetre, kLabelMinPixels, kLabelMaxPixels);
         glm::vec4 colour = label->color;
-        if (distance > kLabelFadeFrom) colour.a *= 1.0f - (distance - kLabelFadeFrom) / (kLabelFadeTo - kLabelFadeFrom);
-        FitText(label->text, {p.x - size * 6.0f, p.y - size, size * 12.0f, size * 2.0f}, size, true, TextAlign::Centre,
-                colour, true);
+        if (distance > kLabelFadeFrom)
+            colour.a *= 1.0f - (distance - kLabelFadeFrom) / (kLabelFadeTo - kLabelFadeFrom);
+        FitText(label->text, {p.x - size * 6.0f, p.y - size, size * 12.0f, size * 2.0f}, size, true,
+                TextAlign::Centre, colour, true);
         ++labels_;
     }
     out_ = nullptr;

@@ -18,17 +18,18 @@ class Scene;
 // scroll areas clip their content. A widget of a kind the engine does not know (a game's own
 // control) is a rounded panel of its colour; bare containers draw nothing.
 class UiPainter {
-public:
+  public:
     explicit UiPainter(UiMetrics& metrics) : metrics_(metrics) {}
 
     void Paint(const std::vector<Widget*>& widgets, std::vector<UiDrawCommand>& out);
     // The 3D labels (TextMesh) of the scene seen by `camera`, over the things they hang on; labels
     // under a canvas belong to the UI and are left out.
-    void PaintLabels(Scene& scene, const Camera& camera, glm::vec2 screenSize, std::vector<UiDrawCommand>& out);
+    void PaintLabels(Scene& scene, const Camera& camera, glm::vec2 screenSize,
+                     std::vector<UiDrawCommand>& out);
     int WidgetsDrawn() const { return drawn_; }
     int LabelsDrawn() const { return labels_; }
 
-private:
+  private:
     void PaintOne(Widget& w, float dim);
     void PaintText(const Widget& t, const glm::vec4& rect, float scale, float dim);
     void PaintImage(const Widget& i, const glm::vec4& rect, float scale, float dim);

@@ -27,13 +27,13 @@ using tw::Input;
 using tw::KeyCode;
 
 class FocusWatcher : public tw::Component {
-public:
+  public:
     std::vector<bool> heard;
     void OnApplicationFocus(bool hasFocus) override { heard.push_back(hasFocus); }
 };
 
 class Runner : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         tw::Engine::Reset();
@@ -234,9 +234,11 @@ TEST(RunnerDeadZone, SmallPushesAreNothingAndTheRestIsRescaled) {
     struct Case {
         float in, zone, out;
     };
-    for (const Case& c : {Case{0.1f, 0.2f, 0.0f}, Case{-0.2f, 0.2f, 0.0f}, Case{0.6f, 0.2f, 0.5f}, Case{-1.0f, 0.2f, -1.0f},
-                          Case{1.5f, 0.2f, 1.0f}, Case{0.5f, 0.0f, 0.5f}, Case{NAN, 0.2f, 0.0f}, Case{0.99f, 2.0f, 0.8f}})
-        EXPECT_NEAR(DesktopRunner::ApplyDeadZone(c.in, c.zone), c.out, 1e-4f) << c.in << " in zone " << c.zone;
+    for (const Case& c :
+         {Case{0.1f, 0.2f, 0.0f}, Case{-0.2f, 0.2f, 0.0f}, Case{0.6f, 0.2f, 0.5f}, Case{-1.0f, 0.2f, -1.0f},
+          Case{1.5f, 0.2f, 1.0f}, Case{0.5f, 0.0f, 0.5f}, Case{NAN, 0.2f, 0.0f}, Case{0.99f, 2.0f, 0.8f}})
+        EXPECT_NEAR(DesktopRunner::ApplyDeadZone(c.in, c.zone), c.out, 1e-4f)
+            << c.in << " in zone " << c.zone;
 }
 
 TEST_F(Runner, ControllersPlugInAndOutAndSteerPastTheDeadZone) {

@@ -52,13 +52,16 @@ TEST(TrackLooks, EveryTrackIsBuiltInItsPaletteWithinItsBudget) {
         const tw::MeshData surface = TrackMeshes::Surface(track), walls = TrackMeshes::Walls(track),
                            barriers = TrackMeshes::Barriers(track), arch = TrackMeshes::FinishArch(track),
                            scenery = SceneryMeshes::Batch(track);
-        for (const tw::MeshData* m : {&surface, &walls, &barriers, &arch, &scenery}) EXPECT_EQ(m->Problem(), "");
+        for (const tw::MeshData* m : {&surface, &walls, &barriers, &arch, &scenery})
+            EXPECT_EQ(m->Problem(), "");
         EXPECT_LT(Triangles({&surface, &walls, &barriers, &arch, &scenery}), kTrackTriangleBudget);
         EXPECT_FALSE(scenery.Empty());
         EXPECT_FALSE(arch.Empty());
         EXPECT_EQ(barriers.Empty(), track.barriers.empty());
-        EXPECT_TRUE(HasColour(surface, glm::vec3(TrackMeshes::Vivid(track.palette.road, 1.0f)), 0.02f)) << "the road";
-        EXPECT_TRUE(HasColour(surface, glm::vec3(TrackMeshes::Vivid(track.palette.ground)), 0.08f)) << "the ground";
+        EXPECT_TRUE(HasColour(surface, glm::vec3(TrackMeshes::Vivid(track.palette.road, 1.0f)), 0.02f))
+            << "the road";
+        EXPECT_TRUE(HasColour(surface, glm::vec3(TrackMeshes::Vivid(track.palette.ground)), 0.08f))
+            << "the ground";
         // Tiles hold every triangle once.
         size_t tiled = 0;
         for (const tw::MeshData& tile : TrackMeshes::Tiles(surface, Visuals::kTileSize)) {
@@ -85,13 +88,14 @@ TEST(TrackLooks, EverySceneryKindIsItsOwnShapeInsideItsFootprint) {
         }
         EXPECT_LE(ground, SceneryFootprint(kind) * 1.15f) << kind << " spills over its footprint";
         EXPECT_LE(overall, SceneryFootprint(kind) * 2.0f) << kind;
-        EXPECT_TRUE(shapes.insert({m.VertexCount(), m.TriangleCount()}).second) << kind << " looks like another kind";
+        EXPECT_TRUE(shapes.insert({m.VertexCount(), m.TriangleCount()}).second)
+            << kind << " looks like another kind";
     }
     EXPECT_TRUE(SceneryMeshes::Make("castle", palette, 0).Empty());
 }
 
 class DressedRace : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetRaceProcess();
         tw::Log::SetEchoToStderr(false);
@@ -122,7 +126,8 @@ TEST_F(DressedRace, LayersKeepSceneryOffTheMapAndMarkersOffTheScreen) {
     std::map<int, int> byLayer;
     for (tw::MeshRenderer* r : scene.FindObjectsOfType<tw::MeshRenderer>()) ++byLayer[r->layer];
     EXPECT_GT(byLayer[Visuals::kSceneryLayer], 0);
-    EXPECT_EQ(byLayer[Visuals::kMapLayer], static_cast<int>(gm->entrants().size())) << "one marker a kart in the race";
+    EXPECT_EQ(byLayer[Visuals::kMapLayer], static_cast<int>(gm->entrants().size()))
+        << "one marker a kart in the race";
     // Pickups spin (their holders are off in a normal race) and the finish smoke has puffs.
     for (tw::GameObject* pickup : gm->levelManager->timeCheckPoints[0]->parent()->children())
         EXPECT_NE(pickup->FindChild("Look")->GetComponent<Spinner>(), nullptr);
@@ -179,7 +184,7 @@ TEST_F(DressedRace, LostFocusPausesARunningRaceAndItStaysPausedUntilResumed) {
 
 // One kart alone on open ground, driven by hand.
 class LoneKart : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tw::Engine::Reset();
         tw::Log::SetEchoToStderr(false);
@@ -230,7 +235,8 @@ TEST_F(LoneKart, WheelsTurnWithTheGroundCoveredAndTheFrontPairSteers) {
     EXPECT_NEAR(HeadingOfWheel(*visual->wheels[KartVisual::RearLeft]), 0.0f, 0.01f);
     car->steerInput = -0.5f;
     runner.StepFrame();
-    EXPECT_NEAR(HeadingOfWheel(*visual->wheels[KartVisual::FrontLeft]), -visual->maxSteerDegrees * 0.5f, 0.5f);
+    EXPECT_NEAR(HeadingOfWheel(*visual->wheels[KartVisual::FrontLeft]), -visual->maxSteerDegrees * 0.5f,
+                0.5f);
 }
 
 TEST_F(LoneKart, TheDriverStepsOutOfThePictureWhenTheCameraSitsInTheSeat) {

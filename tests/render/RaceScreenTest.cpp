@@ -15,8 +15,8 @@
 #include "tests/race/RaceTestSupport.h"
 #include "tests/render/RenderFixture.h"
 #include "tracking/RankItemGameplay.h"
-#include "vehicle/RaceCamera.h"
 #include "vehicle/CarController.h"
+#include "vehicle/RaceCamera.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ using rt::Pixel;
 constexpr int kW = 1280, kH = 720;
 
 class RaceScreen : public rt::RenderTest {
-protected:
+  protected:
     glm::ivec2 WindowSize() const override { return {kW, kH}; }
 
     void SetUp() override {
@@ -37,10 +37,10 @@ protected:
         tw::Device::SetScreenSize(kW, kH);
         RaceOptions::autoplay = true;
         gm = &LoadRace(1);
-        MainmenuHandler::instance->FlagsSPrites = {"Flag_INDIA", "Flag_THAILAND", "Flag_UAE",     "Flag_SOUTHKOREA",
-                                                   "Flag_BRAZIL", "Flag_US",      "Flag_07",      "Flag_08",
-                                                   "Flag_09",     "Flag_10",      "Flag_11",      "Flag_12",
-                                                   "Flag_13",     "Flag_14"};
+        MainmenuHandler::instance->FlagsSPrites = {
+            "Flag_INDIA", "Flag_THAILAND", "Flag_UAE", "Flag_SOUTHKOREA", "Flag_BRAZIL",
+            "Flag_US",    "Flag_07",       "Flag_08",  "Flag_09",         "Flag_10",
+            "Flag_11",    "Flag_12",       "Flag_13",  "Flag_14"};
     }
 
     // Game time runs without drawing until `seconds`; then one frame is drawn as the game would.
@@ -85,7 +85,8 @@ TEST_F(RaceScreen, RaceInProgressShowsTrackKartsAndALegibleHud) {
     EXPECT_GT(rt::Variance(f, rt::Inside(map, 4)), 60.0);
 
     // Every HUD text is really drawn: blank them and their rectangles change.
-    std::map<std::string, tw::Text*> texts = {{"lap", gm->lapsCountText.get()}, {"position", gm->positionText.get()}};
+    std::map<std::string, tw::Text*> texts = {{"lap", gm->lapsCountText.get()},
+                                              {"position", gm->positionText.get()}};
     ASSERT_NE(gm->rankItemGameplay.size(), 0u);
     texts["first in the list"] = gm->rankItemGameplay[0]->driverName.get();
     texts["last in the list"] = gm->rankItemGameplay[5]->driverName.get();
@@ -117,13 +118,16 @@ TEST_F(RaceScreen, StartLightsPausePanelAndResultPanelAreDrawn) {
     const auto lights = [&] {
         std::vector<tw::Image*> out;
         for (int i = 1; i <= 3; ++i)
-            out.push_back(gm->lightParentObj->FindChild("Light" + std::to_string(i))->GetComponent<tw::Image>());
+            out.push_back(
+                gm->lightParentObj->FindChild("Light" + std::to_string(i))->GetComponent<tw::Image>());
         return out;
     };
     tw::FramePixels f = DrawAt(4.0);
     Keep("start-lights.png");
     for (tw::Image* light : lights())
-        EXPECT_GT(rt::Count(f, rt::Inside(light->ScreenRect(), 10), [](Pixel p) { return p.r > 180 && p.g < 120; }), 300)
+        EXPECT_GT(
+            rt::Count(f, rt::Inside(light->ScreenRect(), 10), [](Pixel p) { return p.r > 180 && p.g < 120; }),
+            300)
             << "red light";
 
     DrawAt(12.0);
@@ -135,7 +139,8 @@ TEST_F(RaceScreen, StartLightsPausePanelAndResultPanelAreDrawn) {
     tw::GameObject* pause = gm->pausePannel.get();
     ASSERT_TRUE(pause->activeInHierarchy());
     const tw::Text* title = pause->FindChild("Title")->GetComponent<tw::Text>();
-    EXPECT_GT(rt::Count(f, rt::Inside(title->ScreenRect()), [](Pixel p) { return p.r + p.g + p.b > 600; }), 200);
+    EXPECT_GT(rt::Count(f, rt::Inside(title->ScreenRect()), [](Pixel p) { return p.r + p.g + p.b > 600; }),
+              200);
     double before = 0, after = 0;
     for (int y = 0; y < kH; y += 8)
         for (int x = 0; x < kW; x += 8) {
@@ -145,7 +150,8 @@ TEST_F(RaceScreen, StartLightsPausePanelAndResultPanelAreDrawn) {
         }
     EXPECT_LT(after, before * 0.5) << "the panel darkens the race behind it";
     const tw::Button* resume = pause->FindChild("ResumeButton")->GetComponent<tw::Button>();
-    const Pixel button = rt::At(f, static_cast<int>(resume->ScreenRect().x + 20), static_cast<int>(resume->ScreenRect().center().y));
+    const Pixel button = rt::At(f, static_cast<int>(resume->ScreenRect().x + 20),
+                                static_cast<int>(resume->ScreenRect().center().y));
     EXPECT_GT(button.r, 180) << "orange resume button";
     gm->ResumeButton();
 
@@ -156,20 +162,25 @@ TEST_F(RaceScreen, StartLightsPausePanelAndResultPanelAreDrawn) {
     tw::GameObject* win = gm->winPannel.get();
     ASSERT_TRUE(win->activeInHierarchy());
     const tw::Text* complete = win->FindChild("Title")->GetComponent<tw::Text>();
-    EXPECT_GT(rt::Count(f, rt::Inside(complete->ScreenRect()), [](Pixel p) { return p.r > 200 && p.g > 150 && p.b < 90; }), 200)
+    EXPECT_GT(rt::Count(f, rt::Inside(complete->ScreenRect()),
+                        [](Pixel p) { return p.r > 200 && p.g > 150 && p.b < 90; }),
+              200)
         << "the gold title";
-    EXPECT_GT(rt::Variance(f, rt::Inside(gm->winPannelRankingList->GetComponent<tw::Widget>()->ScreenRect())), 200.0)
+    EXPECT_GT(rt::Variance(f, rt::Inside(gm->winPannelRankingList->GetComponent<tw::Widget>()->ScreenRect())),
+              200.0)
         << "the rows of results";
 }
 
 // What the issue asks of the command line, run as a player would (real clock, real window).
 TEST(RaceScreenshot, CommandLineSavesALegibleFrameOfTheRaceInProgress) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tw-shot-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tw-shot-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string shot = (dir / "shot.png").string();
     const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(TW_BINARY) +
                             " --level 1 --autoplay --seconds 25 --log-level error --screenshot " + shot +
-                            " --data-dir " + (dir / "data").string() + " > " + (dir / "log.txt").string() + " 2>&1";
+                            " --data-dir " + (dir / "data").string() + " > " + (dir / "log.txt").string() +
+                            " 2>&1";
     const int status = std::system(cmd.c_str());
     ASSERT_EQ(WEXITSTATUS(status), 0) << cmd;
     int w = 0, h = 0, n = 0;

@@ -66,24 +66,27 @@ inline int Differing(const tw::FramePixels& a, const tw::FramePixels& b, Box box
     for (int y = box.y; y < box.y + box.h; ++y)
         for (int x = box.x; x < box.x + box.w; ++x) {
             const Pixel p = At(a, x, y), q = At(b, x, y);
-            if (std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance || std::abs(p.b - q.b) > tolerance) ++n;
+            if (std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance ||
+                std::abs(p.b - q.b) > tolerance)
+                ++n;
         }
     return n;
 }
 
 inline bool Near(Pixel p, Pixel q, int tolerance = 40) {
-    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance;
+    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance &&
+           std::abs(p.b - q.b) <= tolerance;
 }
 
 inline Box Inside(const tw::Rect& r, float margin = 0.0f) {
-    return {static_cast<int>(r.x + margin), static_cast<int>(r.y + margin), static_cast<int>(r.width - 2 * margin),
-            static_cast<int>(r.height - 2 * margin)};
+    return {static_cast<int>(r.x + margin), static_cast<int>(r.y + margin),
+            static_cast<int>(r.width - 2 * margin), static_cast<int>(r.height - 2 * margin)};
 }
 
 // A clean engine and a hidden window with the scene renderer installed; skips when no GL context
 // can be made here.
 class RenderTest : public ::testing::Test {
-protected:
+  protected:
     virtual glm::ivec2 WindowSize() const { return {320, 180}; }
 
     void SetUp() override {

@@ -18,7 +18,8 @@ std::shared_ptr<const tw::MeshData> Cube(glm::vec4 colour, float size = 2.0f) {
     return std::make_shared<const tw::MeshData>(tw::MeshBuilder::Box(glm::vec3(size), colour));
 }
 
-tw::MeshRenderer* Put(tw::Scene& s, const std::string& name, std::shared_ptr<const tw::MeshData> mesh, glm::vec3 at) {
+tw::MeshRenderer* Put(tw::Scene& s, const std::string& name, std::shared_ptr<const tw::MeshData> mesh,
+                      glm::vec3 at) {
     tw::GameObject* o = s.CreateObject(name);
     o->transform.localPosition = at;
     auto* r = o->AddComponent<tw::MeshRenderer>();
@@ -34,13 +35,19 @@ tw::Camera* Eye(tw::Scene& s, glm::vec3 at, glm::vec4 clear = {0, 0, 0, 1}) {
     return c;
 }
 
-bool Reddish(Pixel p) { return p.r > 110 && p.g < 70 && p.b < 70; }
-bool Bluish(Pixel p) { return p.b > 110 && p.r < 70 && p.g < 70; }
-bool Greenish(Pixel p) { return p.g > 110 && p.r < 80 && p.b < 80; }
+bool Reddish(Pixel p) {
+    return p.r > 110 && p.g < 70 && p.b < 70;
+}
+bool Bluish(Pixel p) {
+    return p.b > 110 && p.r < 70 && p.g < 70;
+}
+bool Greenish(Pixel p) {
+    return p.g > 110 && p.r < 80 && p.b < 80;
+}
 
 // Lit evenly from all round, so every face shows its own colour.
 class SceneDrawing : public rt::RenderTest {
-protected:
+  protected:
     void SetUp() override {
         rt::RenderTest::SetUp();
         tw::Lighting& light = tw::RenderSettings::lighting();
@@ -130,7 +137,8 @@ TEST_F(SceneDrawing, MapCameraFeedsItsPictureIntoTheGuiRectangle) {
         c->targetTexture = "Map";
         c->clearColor = {0, 0, 1, 1};
         // A green disc of ground under the map camera only; off to the side of the main view.
-        Put(scene, "Ground", std::make_shared<const tw::MeshData>(tw::MeshBuilder::Box({10, 0.2f, 10}, {0, 1, 0, 1})),
+        Put(scene, "Ground",
+            std::make_shared<const tw::MeshData>(tw::MeshBuilder::Box({10, 0.2f, 10}, {0, 1, 0, 1})),
             {0, 0, 0});
     });
     tw::Gui::BeginFrame();
@@ -138,7 +146,8 @@ TEST_F(SceneDrawing, MapCameraFeedsItsPictureIntoTheGuiRectangle) {
     const tw::FramePixels f = Draw(s);
     EXPECT_TRUE(Greenish(rt::At(f, 250, 70))) << "the middle of the map shows the ground below it";
     EXPECT_TRUE(Bluish(rt::At(f, 205, 25))) << "its edge shows the map camera's clear colour";
-    EXPECT_TRUE(rt::Near(rt::At(f, 100, 150), {0, 0, 0}, 10)) << "outside the rectangle the main view is untouched";
+    EXPECT_TRUE(rt::Near(rt::At(f, 100, 150), {0, 0, 0}, 10))
+        << "outside the rectangle the main view is untouched";
     EXPECT_EQ(renderer->LastFrame().cameras, 2);
     tw::Gui::BeginFrame();
 }
@@ -155,8 +164,10 @@ TEST_F(SceneDrawing, UnlitMeshesKeepTheirColourInTheDark) {
         Put(scene, "HiddenGlow", Cube({0, 1, 0, 1}), {-3, 1, 20})->unlit = true;
     });
     const tw::FramePixels f = Draw(s);
-    const glm::vec3 lit = s.FindObjectOfType<tw::Camera>()->WorldToScreenPoint({-3, 1, 10}, f.width, f.height);
-    const glm::vec3 glow = s.FindObjectOfType<tw::Camera>()->WorldToScreenPoint({3, 1, 11}, f.width, f.height);
+    const glm::vec3 lit =
+        s.FindObjectOfType<tw::Camera>()->WorldToScreenPoint({-3, 1, 10}, f.width, f.height);
+    const glm::vec3 glow =
+        s.FindObjectOfType<tw::Camera>()->WorldToScreenPoint({3, 1, 11}, f.width, f.height);
     EXPECT_TRUE(rt::Near(rt::At(f, static_cast<int>(lit.x), static_cast<int>(lit.y)), {0, 0, 0}, 8))
         << "the lit box is dark and hides the glowing one behind it";
     EXPECT_TRUE(Greenish(rt::At(f, static_cast<int>(glow.x), static_cast<int>(glow.y))));

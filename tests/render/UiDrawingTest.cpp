@@ -12,14 +12,18 @@ namespace {
 using rt::Box;
 using rt::Pixel;
 
-bool Bright(Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }
-bool Reddish(Pixel p) { return p.r > 150 && p.g < 60 && p.b < 60; }
+bool Bright(Pixel p) {
+    return p.r > 200 && p.g > 200 && p.b > 200;
+}
+bool Reddish(Pixel p) {
+    return p.r > 150 && p.g < 60 && p.b < 60;
+}
 
 // A game's own control the engine has never heard of.
 class GameControl : public tw::Widget {};
 
 class UiDrawing : public rt::RenderTest {
-protected:
+  protected:
     // A camera clearing to dark grey and a canvas whose units are the 320x180 window's pixels.
     tw::GameObject* Canvas(tw::Scene& s) {
         auto* eye = s.CreateObject("Eye")->AddComponent<tw::Camera>();
@@ -29,7 +33,8 @@ protected:
         return c;
     }
     template <class W>
-    W* Add(tw::Scene& s, tw::GameObject* parent, glm::vec2 pos, glm::vec2 size, const std::string& name = "W") {
+    W* Add(tw::Scene& s, tw::GameObject* parent, glm::vec2 pos, glm::vec2 size,
+           const std::string& name = "W") {
         W* w = s.CreateObject(name, parent)->AddComponent<W>();
         w->SetAnchor({0, 0});
         w->anchoredPosition = pos;
@@ -116,7 +121,8 @@ TEST_F(UiDrawing, TextSitsWhereItsAlignmentSaysAndFitsItsRectangle) {
         const tw::FramePixels f = Draw(s);
         EXPECT_GT(rt::Count(f, c.inked, Bright), 20) << c.text;
         EXPECT_EQ(rt::Count(f, c.blank, Bright), 0) << c.text;
-        EXPECT_EQ(rt::Count(f, {0, 0, 320, 36}, Bright) + rt::Count(f, {0, 84, 320, 96}, Bright), 0) << c.text;
+        EXPECT_EQ(rt::Count(f, {0, 0, 320, 36}, Bright) + rt::Count(f, {0, 84, 320, 96}, Bright), 0)
+            << c.text;
         EXPECT_EQ(rt::Count(f, {0, 0, 8, 180}, Bright) + rt::Count(f, {312, 0, 8, 180}, Bright), 0) << c.text;
     }
 }
@@ -134,7 +140,8 @@ TEST_F(UiDrawing, ScrollAreasClipTheirContentAndBareContainersDrawNothing) {
     EXPECT_EQ(rt::Count(f, {22, 22, 96, 46}, Reddish), 96 * 46);
     EXPECT_EQ(rt::Count(f, {20, 75, 200, 60}, Reddish) + rt::Count(f, {125, 20, 90, 50}, Reddish), 0);
     EXPECT_EQ(rt::Count(f, {150, 20, 100, 100}, Bright), 0);
-    EXPECT_GT(rt::Count(f, {265, 125, 40, 40}, Reddish), 1000) << "a control of the game's own is a panel of its colour";
+    EXPECT_GT(rt::Count(f, {265, 125, 40, 40}, Reddish), 1000)
+        << "a control of the game's own is a panel of its colour";
 }
 
 TEST_F(UiDrawing, LabelsFloatOverWhatTheyHangOnOnly) {
