@@ -298,7 +298,8 @@ void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
     UF::ButtonTo(scene, win, "NextButton", "NEXT", {0.5f, 0.9f}, {230, 0}, {200, 64}, &gm, "NextButton");
 
     // The big place shows over the race at the finish and stays on top of the panel after it.
-    tw::Text* bigPos = UF::Label(scene, canvas, "WinPositionText", "", {0.5f, 0.27f}, {0, 0}, {400, 120}, 96, kAccent);
+    // Places 1 to 5 write their own text; the last of six keeps this one.
+    tw::Text* bigPos = UF::Label(scene, canvas, "WinPositionText", "6th", {0.5f, 0.27f}, {0, 0}, {400, 120}, 96, kAccent);
     bigPos->bold = true;
     bigPos->gameObject().AddComponent<tw::Animator>();
     bigPos->gameObject().SetActive(false);

@@ -150,7 +150,7 @@ TEST_P(CoinsByPlace, PlaceDecidesCoinsAndSuffix) {
 
 INSTANTIATE_TEST_SUITE_P(Places, CoinsByPlace,
                          ::testing::Values(PlaceCase{1, 500, "1st"}, PlaceCase{2, 400, "2nd"}, PlaceCase{3, 300, "3rd"},
-                                           PlaceCase{4, 200, "4th"}, PlaceCase{5, 100, "5th"}, PlaceCase{6, 0, ""}));
+                                           PlaceCase{4, 200, "4th"}, PlaceCase{5, 100, "5th"}, PlaceCase{6, 0, "6th"}));  // the scene's own text stays
 
 TEST_F(Results, BattlePositionCountsTheComputerKartsStillOn) {
     GameManager& gm = Race(1);
