@@ -1,7 +1,10 @@
 // The match types in the real race scene, built from the shipped content, with the computer
 // driving the player's kart or the kart standing still.
 #include "engine/Time.h"
+#include "modes/FuelTrial.h"
+#include "modes/KnockoutTrial.h"
 #include "modes/PickUpHelper.h"
+#include "modes/TimeTrial.h"
 #include "race/LevelManager.h"
 #include "race/PlayerData.h"
 #include "tests/race/RaceTestSupport.h"
@@ -60,7 +63,46 @@ TEST_F(MatchRaces, ATimeOutLevelIsLostStandingStillAndWonTakingThePickups) {
     EXPECT_FALSE(gm.winPannel->FindChild("NextButtonMul")->activeSelf());
 }
 
-TEST_F(MatchRaces, AFuelLevelIsWonTakingTheCans) {
+TEST_F(MatchRaces, EachMatchTypePutsItsOwnRuleOnTheTrackWithItsInitialValues) {
+    struct Case {
+        int level;
+        bool timeOut, fuel, knockout;
+    };
+    const Case cases[] = {
+        {1, false, false, false}, {5, true, false, false}, {7, false, true, false}, {8, false, false, true}};
+    for (const Case& c : cases) {
+        Reset();
+        LevelManager& level = *LoadRace(c.level).levelManager;
+        const auto* timeOut = level.GetComponent<TimeTrial>();
+        const auto* knockout = level.GetComponent<KnockoutTrial>();
+        EXPECT_EQ(timeOut != nullptr, c.timeOut) << c.level;
+        EXPECT_EQ(level.GetComponent<FuelTrial>() != nullptr, c.fuel) << c.level;
+        EXPECT_EQ(knockout != nullptr, c.knockout) << c.level;
+        if (timeOut) {
+            EXPECT_FLOAT_EQ(timeOut->levelTime, 30.0f);
+        }
+        if (knockout) {
+            EXPECT_FLOAT_EQ(knockout->knockoutTotalTime, 25.0f);
+        }
+        EXPECT_EQ(level.fuelTankParent->activeSelf(), c.fuel) << c.level;
+        if (c.fuel) {
+            ASSERT_EQ(level.collectableObject.size(), level.fuelTankObj.size());
+            for (size_t i = 0; i < level.fuelTankObj.size(); ++i)
+                EXPECT_EQ(level.collectableObject[i].get(), level.fuelTankObj[i].get());
+        }
+    }
+}
+
+TEST_F(MatchRaces, AFuelLevelIsLostStandingStillUntilTheTankIsDryAndWonTakingTheCans) {
+    RaceOptions::idle = true;
+    {
+        GameManager& gm = LoadRace(7);
+        ASSERT_TRUE(RunToTheEnd());
+        EXPECT_TRUE(gm.failePanel->activeSelf());
+        EXPECT_EQ(gm.currentKart->fuelTank, 0.0f);
+        EXPECT_EQ(RaceReport::Build()["result"], "lose");
+    }
+    Reset();
     RaceOptions::autoplay = true;
     GameManager& gm = LoadRace(7);
     ASSERT_TRUE(RunToTheEnd());
