@@ -20,6 +20,7 @@
 #include "tracking/FinishPointEffects.h"
 #include "tracking/RankItemGameplay.h"
 #include "vehicle/CarController.h"
+#include "vehicle/Dashboard.h"
 #include "vehicle/RaceCamera.h"
 
 namespace {
@@ -79,6 +80,11 @@ void GameManager::GameWin() {
         if (camera) camera->SetViewMode(tw::RaceCamera::ViewMode::Top);
         Invoke("LockCameraOnWin", 1.0f);
     }
+    // The countdown stops at the finish; a low-time warning must not ring on over the results.
+    if (tw::GameObject* dash = dashboardCanvas.get())
+        if (tw::Dashboard* dashboard = dash->GetComponentInChildren<tw::Dashboard>(true);
+            dashboard && dashboard->outOfTime())
+            dashboard->OutOfTimerCheck(false);
     if (LevelManager* level = levelManager.get())
         if (FinishPointEffects* effects = level->vfxEffects.get()) effects->SetPlayerFinishlineEffects();
     Invoke("WinPannelActivate", 4.5f);

@@ -245,7 +245,7 @@ void BuildDashboard(Scene& scene, GameObject* canvas, GameManager& gm) {
     tw::Image* timer = UF::Picture(scene, holder, "Timer", "TimerBack", kTop, {0, 16}, {240, 64}, kShade);
     timer->gameObject().SetActive(false);
     dash->timerObject = timer->gameObject().handle();
-    dash->timerText = H(UF::Label(scene, &timer->gameObject(), "TimerText", "00 : 00", kCentre, {0, 0}, {240, 64}, 40));
+    dash->timerText = H(UF::Label(scene, &timer->gameObject(), "TimerText", "", kCentre, {0, 0}, {240, 64}, 40));
     tw::Image* fuel = UF::Picture(scene, holder, "FuelIndicator", "FuelBack", kBottomLeft, {40, -210}, {220, 32},
                                   kShade);
     fuel->gameObject().SetActive(false);

@@ -10,6 +10,7 @@
 #include "tracking/FinishPointEffects.h"
 #include "tracking/RankItemGameplay.h"
 #include "vehicle/CarController.h"
+#include "vehicle/Dashboard.h"
 #include "vehicle/RaceCamera.h"
 
 namespace {
@@ -355,3 +356,15 @@ TEST_F(Results, BattleRestartWaitsFourSecondsBehindItsLoadingScreen) {
 }
 
 }  // namespace
+
+TEST_F(Results, TheLowTimeWarningFallsSilentAtTheFinish) {
+    GameManager& gm = Race(1);
+    auto* dashboard = gm.dashboardCanvas->GetComponentInChildren<tw::Dashboard>(true);
+    ASSERT_NE(dashboard, nullptr);
+    dashboard->OutOfTimerCheck(true);
+    ASSERT_TRUE(dashboard->warningSound->isPlaying());
+    Finish(StatsAt(gm, 0), 0, 70);
+    gm.GameWin();
+    EXPECT_FALSE(dashboard->outOfTime());
+    EXPECT_FALSE(dashboard->warningSound->isPlaying());
+}
