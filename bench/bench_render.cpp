@@ -52,11 +52,13 @@ class TimedRenderer : public tw::Renderer {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         triangles += inner_.LastFrame().triangles;
         drawCalls += inner_.LastFrame().drawCalls;
+        uiBatches += inner_.LastFrame().uiBatches;
     }
     bool SaveScreenshot(const std::string& path) override { return inner_.SaveScreenshot(path); }
     double seconds = 0.0;
     long triangles = 0;
     long drawCalls = 0;
+    long uiBatches = 0;
 
   private:
     tw::SceneRenderer& inner_;
@@ -92,7 +94,7 @@ void BM_RaceFrame720p(benchmark::State& state) {
         return;
     }
     double frames = 0, wall = 0, render = 0;
-    long triangles = 0, drawCalls = 0;
+    long triangles = 0, drawCalls = 0, uiBatches = 0;
     std::string country;
     for (auto _ : state) {
         FreshProcess();
@@ -102,7 +104,11 @@ void BM_RaceFrame720p(benchmark::State& state) {
         state.SetLabel(country);
         MainmenuHandler::levelSelected = run.level;
         MainmenuHandler::Mode = run.mode;
-        MainmenuHandler::Publish(run.mode);
+        // The flag pictures a menu leaves behind, as the command line sets them.
+        MainmenuHandler::Publish(run.mode).FlagsSPrites = {
+            "Flag_INDIA", "Flag_THAILAND", "Flag_UAE", "Flag_SOUTHKOREA", "Flag_BRAZIL",
+            "Flag_US",    "Flag_07",       "Flag_08",  "Flag_09",         "Flag_10",
+            "Flag_11",    "Flag_12",       "Flag_13",  "Flag_14"};
         RegisterGamePlayScene(content);
         tw::SceneManager::LoadSceneNow("GamePlay");
         tw::HeadlessRunner runner;
@@ -119,6 +125,7 @@ void BM_RaceFrame720p(benchmark::State& state) {
         render += timed.seconds;
         triangles += timed.triangles;
         drawCalls += timed.drawCalls;
+        uiBatches += timed.uiBatches;
     }
     tw::Engine::Reset();
     const double logicMs = (wall - render) / frames * 1000.0, renderMs = render / frames * 1000.0;
@@ -127,10 +134,13 @@ void BM_RaceFrame720p(benchmark::State& state) {
     state.counters["render_ms"] = renderMs;
     state.counters["triangles"] = static_cast<double>(triangles) / frames;
     state.counters["draws"] = static_cast<double>(drawCalls) / frames;
+    state.counters["ui_batches"] = static_cast<double>(uiBatches) / frames;
     std::printf(
-        "%-16s %6.1f fps  frame %.2f ms = logic %.2f ms + rendering %.2f ms  (%.0f triangles, %.0f draws)\n",
+        "%-16s %6.1f fps  frame %.2f ms = logic %.2f ms + rendering %.2f ms  (%.0f triangles, %.0f draws, "
+        "%.0f UI batches)\n",
         country.c_str(), frames / wall, wall / frames * 1000.0, logicMs, renderMs,
-        static_cast<double>(triangles) / frames, static_cast<double>(drawCalls) / frames);
+        static_cast<double>(triangles) / frames, static_cast<double>(drawCalls) / frames,
+        static_cast<double>(uiBatches) / frames);
 }
 BENCHMARK(BM_RaceFrame720p)
     ->DenseRange(0, static_cast<int>(std::size(kTracks)) - 1)

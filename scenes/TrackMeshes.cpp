@@ -248,8 +248,9 @@ std::vector<glm::vec2> TrackMeshes::Resample(const std::vector<glm::vec2>& loop,
 }
 
 MeshData TrackMeshes::Surface(const TrackData& t) {
+    // Top layer first: the rasteriser then throws away what the upper layers cover before shading it.
     MeshData out;
-    AddGround(out, t);
+    AddFinishLine(out, t);
     if (t.isArena) {
         AddArenaFloor(out, t);
     } else if (t.centerLine.size() >= 3) {
@@ -261,18 +262,18 @@ MeshData TrackMeshes::Surface(const TrackData& t) {
         const auto coarse = Resample(t.centerLine, 7.0f);
         const auto fine = Resample(t.centerLine, 1.6f);
         const auto dashes = Resample(t.centerLine, 3.0f);
+        AddStartGrid(out, t);
+        AddRibbon(out, dashes, 0.22f, 0.0f, kLineY, kWhite, &road);
+        for (float s : {-1.0f, 1.0f}) {
+            AddRibbon(out, coarse, 0.2f, s * (half - 0.45f), kLineY, kWhite);
+            AddRibbon(out, fine, kKerbWidth, s * (half + kKerbWidth * 0.5f), kKerbY, kerb, &kWhite);
+        }
+        AddRibbon(out, coarse, t.width + 0.4f, 0.0f, kRoadY, road, &roadAlt);
         for (float s : {-1.0f, 1.0f})
             AddRibbon(out, coarse, kVergeWidth, s * (half + kKerbWidth + kVergeWidth * 0.5f - 0.2f), kVergeY,
                       verge);
-        AddRibbon(out, coarse, t.width + 0.4f, 0.0f, kRoadY, road, &roadAlt);
-        for (float s : {-1.0f, 1.0f}) {
-            AddRibbon(out, fine, kKerbWidth, s * (half + kKerbWidth * 0.5f), kKerbY, kerb, &kWhite);
-            AddRibbon(out, coarse, 0.2f, s * (half - 0.45f), kLineY, kWhite);
-        }
-        AddRibbon(out, dashes, 0.22f, 0.0f, kLineY, kWhite, &road);
-        AddStartGrid(out, t);
     }
-    AddFinishLine(out, t);
+    AddGround(out, t);
     return out;
 }
 

@@ -53,9 +53,24 @@ struct DrawItem {
     float radius;
 };
 
+// Small pictures share atlas pages, so the UI draws them without changing texture; big ones keep
+// a texture of their own.
+constexpr int kAtlasSide = 1024;
+constexpr int kAtlasPadding = 4;  // edge pixels repeated, so smaller mipmap levels do not bleed
+constexpr int kAtlasLargest = 256;
+
+struct AtlasPage {
+    Image pixels{kAtlasSide, kAtlasSide};
+    Texture texture;
+    int x = 0, y = 0, rowHeight = 0;
+    bool dirty = false;
+};
+
 struct Picture {
-    Texture texture;  // invalid: the name is a plain panel
+    const Texture* texture = nullptr;  // null: the name is a plain panel
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
     glm::ivec2 size{0};
+    std::unique_ptr<Texture> own;  // when too big for the atlas
 };
 
 struct Frustum {
@@ -96,6 +111,7 @@ struct SceneRenderer::Impl : public UiMetrics {
     std::map<std::string, RenderTarget> targets;
     std::map<std::string, glm::ivec2> wantedTargetSize;
     std::map<std::string, Picture> pictures;
+    std::vector<std::unique_ptr<AtlasPage>> pages;
     std::string spriteDirectory;
     Texture skyRamp;
     Stats stats;
@@ -153,18 +169,61 @@ struct SceneRenderer::Impl : public UiMetrics {
         if (it != pictures.end()) return it->second;
         Picture& p = pictures[name];
         const Image image = SpriteLibrary::Load(name, spriteDirectory, &font);
-        if (!image.Empty()) {
-            p.texture = Texture::FromImage(gl, image, TextureFilter::Mipmapped);
-            p.size = {image.width, image.height};
+        if (image.Empty()) return p;
+        p.size = {image.width, image.height};
+        if (!Place(image, p)) {
+            p.own = std::make_unique<Texture>(Texture::FromImage(gl, image, TextureFilter::Mipmapped));
+            p.texture = p.own->IsValid() ? p.own.get() : nullptr;
         }
         return p;
     }
 
-    const Texture* FindTexture(const std::string& name) {
+    // Packs a picture into an atlas page, rows left to right; false when it is too big for one.
+    bool Place(const Image& image, Picture& p) {
+        const int w = image.width + 2 * kAtlasPadding, h = image.height + 2 * kAtlasPadding;
+        if (image.width > kAtlasLargest || image.height > kAtlasLargest) return false;
+        AtlasPage* page = pages.empty() ? nullptr : pages.back().get();
+        if (page && page->x + w > kAtlasSide) {
+            page->x = 0;
+            page->y += page->rowHeight;
+            page->rowHeight = 0;
+        }
+        if (!page || page->y + h > kAtlasSide) {
+            pages.push_back(std::make_unique<AtlasPage>());
+            page = pages.back().get();
+            page->texture = Texture::FromImage(gl, page->pixels, TextureFilter::Mipmapped);
+        }
+        const int x0 = page->x + kAtlasPadding, y0 = page->y + kAtlasPadding;
+        for (int y = -kAtlasPadding; y < image.height + kAtlasPadding; ++y)
+            for (int x = -kAtlasPadding; x < image.width + kAtlasPadding; ++x)
+                page->pixels.Set(
+                    x0 + x, y0 + y,
+                    image.At(std::clamp(x, 0, image.width - 1), std::clamp(y, 0, image.height - 1)));
+        page->x += w;
+        page->rowHeight = std::max(page->rowHeight, h);
+        page->dirty = true;
+        p.texture = &page->texture;
+        const float side = static_cast<float>(kAtlasSide);
+        p.uv = {x0 / side, y0 / side, (x0 + image.width) / side, (y0 + image.height) / side};
+        return true;
+    }
+
+    void UploadAtlas() {
+        for (auto& page : pages)
+            if (page->dirty && page->texture.IsValid()) {
+                page->texture.Update(page->pixels);
+                page->dirty = false;
+            }
+    }
+
+    // The texture that holds a picture and where in it; null for a plain panel.
+    const Texture* FindTexture(const std::string& name, glm::vec4* uv = nullptr) {
+        if (uv) *uv = glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
         if (auto it = targets.find(name); it != targets.end())
             return it->second.IsValid() ? &it->second.Color() : nullptr;
         const Picture& p = FindPicture(name);
-        return p.texture.IsValid() ? &p.texture : nullptr;
+        if (uv) *uv = p.uv;
+        return p.texture;
     }
 
     const MeshEntry* Mesh(const std::shared_ptr<const MeshData>& data) {
@@ -194,6 +253,16 @@ struct SceneRenderer::Impl : public UiMetrics {
     void ForgetGoneMeshes() {
         for (auto it = meshes.begin(); it != meshes.end();)
             it = it->second.source.expired() ? meshes.erase(it) : std::next(it);
+    }
+
+    // Whether the target of that name no longer has the size it is wanted at.
+    bool TargetResized(const std::string& name) const {
+        auto it = targets.find(name);
+        auto want = wantedTargetSize.find(name);
+        if (it == targets.end() || want == wantedTargetSize.end()) return false;
+        const glm::ivec2 w = glm::clamp(want->second, glm::ivec2(16), glm::ivec2(kMaxTargetSide));
+        const glm::ivec2 have = it->second.Size();
+        return std::abs(have.x - w.x) > kTargetSlack || std::abs(have.y - w.y) > kTargetSlack;
     }
 
     RenderTarget* Target(const std::string& name) {
@@ -299,6 +368,78 @@ struct SceneRenderer::Impl : public UiMetrics {
         ++stats.cameras;
     }
 
+    // The 2D renderer sends a batch to GL whenever the texture changes. A step that overlaps none of
+    // the steps since the last batch of its texture can join that batch and still look the same, so
+    // the steps are regrouped that way; clipping changes keep their place.
+    std::vector<UiDrawCommand> Grouped(const std::vector<UiDrawCommand>& commands) {
+        struct Batch {
+            const void* key;
+            std::vector<const UiDrawCommand*> steps;
+            std::vector<glm::vec4> boxes;  // x0, y0, x1, y1 of each step
+        };
+        const auto keyOf = [&](const UiDrawCommand& c) -> const void* {
+            switch (c.kind) {
+                case UiDrawCommand::Kind::Rect:
+                    return &font;  // any stable address: the plain white texture
+                case UiDrawCommand::Kind::Text:
+                    return &font.Pixels();
+                case UiDrawCommand::Kind::Picture:
+                    return FindTexture(c.name);
+                case UiDrawCommand::Kind::Clip:
+                    return nullptr;
+            }
+            return nullptr;
+        };
+        const auto boxOf = [&](const UiDrawCommand& c) {
+            float pad = 1.0f;
+            // Text reaches past its rectangle by its outline, and by any line taller than the rectangle.
+            if (c.kind == UiDrawCommand::Kind::Text)
+                pad = c.outlineSize + 2.0f + std::max(0.0f, font.LineHeight(c.size) - c.rect.w) * 0.5f;
+            return glm::vec4(c.rect.x - pad, c.rect.y - pad, c.rect.x + c.rect.z + pad,
+                             c.rect.y + c.rect.w + pad);
+        };
+        const auto overlaps = [](const glm::vec4& a, const glm::vec4& b) {
+            return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
+        };
+        const auto blocks = [&](const Batch& b, const glm::vec4& box) {
+            for (const glm::vec4& other : b.boxes)
+                if (overlaps(other, box)) return true;
+            return false;
+        };
+        std::vector<UiDrawCommand> out;
+        std::vector<Batch> batches;
+        const auto flush = [&] {
+            for (const Batch& b : batches)
+                for (const UiDrawCommand* c : b.steps) out.push_back(*c);
+            batches.clear();
+        };
+        for (const UiDrawCommand& c : commands) {
+            if (c.kind == UiDrawCommand::Kind::Clip) {
+                flush();
+                out.push_back(c);
+                continue;
+            }
+            const void* key = keyOf(c);
+            const glm::vec4 box = boxOf(c);
+            Batch* home = nullptr;
+            for (auto it = batches.rbegin(); it != batches.rend(); ++it) {
+                if (it->key == key) {
+                    home = &*it;
+                    break;
+                }
+                if (blocks(*it, box)) break;
+            }
+            if (!home) {
+                batches.push_back({key, {}, {}});
+                home = &batches.back();
+            }
+            home->steps.push_back(&c);
+            home->boxes.push_back(box);
+        }
+        flush();
+        return out;
+    }
+
     void Run(const std::vector<UiDrawCommand>& commands) {
         for (const UiDrawCommand& c : commands) {
             const ScreenRect rect{c.rect.x, c.rect.y, c.rect.z, c.rect.w};
@@ -322,9 +463,12 @@ struct SceneRenderer::Impl : public UiMetrics {
                 case UiDrawCommand::Kind::Rect:
                     r2->DrawRect(rect, c.color, c.cornerRadius, fill);
                     break;
-                case UiDrawCommand::Kind::Picture:
-                    if (const Texture* t = FindTexture(c.name)) r2->DrawImage(*t, rect, c.color, fill);
+                case UiDrawCommand::Kind::Picture: {
+                    glm::vec4 uv;
+                    if (const Texture* t = FindTexture(c.name, &uv))
+                        r2->DrawImage(*t, rect, c.color, fill, uv);
                     break;
+                }
                 case UiDrawCommand::Kind::Text: {
                     TextStyle style;
                     style.size = c.size;
@@ -377,8 +521,14 @@ struct SceneRenderer::Impl : public UiMetrics {
         const std::vector<DrawItem> items = Collect(scene);
         bool screenCleared = false;
         for (const Camera* c : cameras) {
+            // A picture for the UI (the minimap) is redrawn every other frame: nobody sees the difference
+            // in a small map, and it halves the map's cost.
+            const bool forUi = !c->targetTexture.empty();
+            if (forUi && frames % 2 == 1 && targets.count(c->targetTexture) &&
+                !TargetResized(c->targetTexture))
+                continue;
             DrawCamera(*c, items, size);
-            screenCleared = screenCleared || c->targetTexture.empty();
+            screenCleared = screenCleared || !forUi;
         }
         if (!screenCleared) {
             // No camera looks at the screen: start from black rather than last frame's leftovers.
@@ -410,8 +560,10 @@ struct SceneRenderer::Impl : public UiMetrics {
         stats.widgets = painter.WidgetsDrawn();
         stats.labels = painter.LabelsDrawn();
 
+        const std::vector<UiDrawCommand> grouped = Grouped(commands);
+        UploadAtlas();
         r2->Begin(size, logical);
-        Run(commands);
+        Run(grouped);
         r2->End();
         stats.uiBatches = r2->DrawCalls();
     }
@@ -453,6 +605,7 @@ void SceneRenderer::SetSpriteDirectory(const std::string& directory) {
     if (directory == impl_->spriteDirectory) return;
     impl_->spriteDirectory = directory;
     impl_->pictures.clear();
+    impl_->pages.clear();
 }
 
 const SceneRenderer::Stats& SceneRenderer::LastFrame() const {

@@ -127,6 +127,31 @@ TEST_F(UiDrawing, TextSitsWhereItsAlignmentSaysAndFitsItsRectangle) {
     }
 }
 
+// Steps are regrouped to change texture less often; what is drawn later must still cover what
+// was drawn before it.
+TEST_F(UiDrawing, LaterWidgetsCoverEarlierOnesWhateverTheirKind) {
+    tw::Scene& s = NewScene([&](tw::Scene& scene) {
+        tw::GameObject* c = Canvas(scene);
+        auto* under = Add<tw::Text>(scene, c, {10, 10}, {140, 50}, "Under");
+        under->text = "WWWW";
+        Add<tw::Image>(scene, c, {10, 10}, {140, 50}, "Cover")->color = {1, 0, 0, 1};
+        Add<tw::Image>(scene, c, {170, 10}, {140, 50}, "Flag")->sprite = "Flag_INDIA";
+        auto* over = Add<tw::Text>(scene, c, {170, 10}, {140, 50}, "Over");
+        over->text = "WWWW";
+        over->color = {0, 0, 0, 1};
+        over->outline = false;
+        // Another flag and text further down, to be grouped with the ones above.
+        Add<tw::Image>(scene, c, {170, 100}, {140, 50}, "Flag2")->sprite = "Flag_US";
+        Add<tw::Text>(scene, c, {10, 100}, {140, 50}, "Free")->text = "WWWW";
+    });
+    const tw::FramePixels f = Draw(s);
+    EXPECT_EQ(rt::Count(f, {10, 10, 140, 50}, Reddish), 140 * 50) << "the red panel hides the text under it";
+    EXPECT_GT(rt::Count(f, {180, 15, 120, 40}, [](Pixel p) { return p.r < 40 && p.g < 40 && p.b < 40; }), 100)
+        << "black letters over the flag";
+    EXPECT_GT(rt::Count(f, {10, 100, 140, 50}, Bright), 50);
+    EXPECT_GT(rt::Count(f, {170, 100, 140, 50}, Reddish), 200) << "the second flag's stripes";
+}
+
 TEST_F(UiDrawing, ScrollAreasClipTheirContentAndBareContainersDrawNothing) {
     tw::Scene& s = NewScene([&](tw::Scene& scene) {
         tw::GameObject* c = Canvas(scene);
