@@ -20,7 +20,15 @@ void FollowCharacter::LateUpdate() {
     const glm::vec3 to = target->transform.position();
     const glm::vec3 own = transform().position();
     transform().SetPosition({to.x, own.y, to.z});
-    const glm::vec3 mine = EulerOf(transform().rotation());
+    // Only the heading is ever replaced, so the object's own pitch and roll stay what they were:
+    // read them once. Reading them back every frame drifts for a camera looking straight down,
+    // where the angles of a rotation are not unique.
+    if (!ownAnglesRead_) {
+        const glm::vec3 mine = EulerOf(transform().rotation());
+        ownPitch_ = mine.x;
+        ownRoll_ = mine.z;
+        ownAnglesRead_ = true;
+    }
     const glm::vec3 theirs = EulerOf(target->transform.rotation());
-    transform().SetRotation(FromEuler({mine.x, theirs.y, mine.z}));
+    transform().SetRotation(FromEuler({ownPitch_, theirs.y, ownRoll_}));
 }

@@ -8,4 +8,9 @@ public:
     tw::Handle<tw::GameObject> MainTarget;
 
     void LateUpdate() override;
+
+private:
+    bool ownAnglesRead_ = false;
+    float ownPitch_ = 0.0f;
+    float ownRoll_ = 0.0f;
 };

@@ -299,7 +299,7 @@ void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
 
     // The big place shows over the race at the finish and stays on top of the panel after it.
     // Places 1 to 5 write their own text; the last of six keeps this one.
-    tw::Text* bigPos = UF::Label(scene, canvas, "WinPositionText", "6th", {0.5f, 0.27f}, {0, 0}, {400, 120}, 96, kAccent);
+    tw::Text* bigPos = UF::Label(scene, canvas, "WinPositionText", "6th", {0.5f, 0.25f}, {0, 0}, {400, 110}, 88, kAccent);
     bigPos->bold = true;
     bigPos->gameObject().AddComponent<tw::Animator>();
     bigPos->gameObject().SetActive(false);

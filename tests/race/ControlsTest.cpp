@@ -182,6 +182,15 @@ TEST_F(Controls, FollowerKeepsItsHeightAndTiltAndTakesTheTargetsPlaceAndHeading)
     const glm::vec3 up = follower->transform.up();
     EXPECT_NEAR(down.y, -1.0f, 1e-5f);
     EXPECT_NEAR(up.x, 1.0f, 1e-5f);
+    // Frame after frame, as the target turns, the view keeps its heading and never drifts.
+    for (float yaw : {200.0f, 10.0f, 300.0f, 300.0f, 135.0f}) {
+        target->transform.localRotation = tw::Transform::YawRotation(yaw);
+        runner.StepFrame();
+        const glm::vec3 u = follower->transform.up();
+        EXPECT_NEAR(u.x, std::sin(glm::radians(yaw)), 1e-4f) << yaw;
+        EXPECT_NEAR(u.z, std::cos(glm::radians(yaw)), 1e-4f) << yaw;
+        EXPECT_NEAR(follower->transform.forward().y, -1.0f, 1e-4f) << yaw;
+    }
 }
 
 TEST_F(Controls, GasHintStopsForGoodOnTheFirstPress) {
