@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "scenes/GameReset.h"
 #include "engine/Engine.h"
 #include "engine/HeadlessRunner.h"
 #include "engine/Log.h"
@@ -35,15 +36,9 @@ constexpr TrackRun kTracks[] = {{1, 1}, {3, 1}, {6, 1}, {9, 1}, {12, 1}, {15, 1}
 constexpr double kBattleSeconds = 60.0;
 
 void FreshProcess() {
-    tw::Engine::Reset();
-    tw::PlayerPrefs::Close();
+    ResetGameProcess();
     tw::Random::InitState(1);
-    tw::PlayerVehicle::Reset();
-    MainmenuHandler::Reset();
-    GameManager::Reset();
-    RaceReport::Reset();
     tw::Log::SetEchoToStderr(false);
-    RaceOptions::Reset();
     RaceOptions::contentDir = kContent;
     RaceOptions::autoplay = true;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "scenes/GameReset.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/HeadlessRunner.h"
@@ -65,15 +66,9 @@ class TimedRenderer : public tw::Renderer {
 };
 
 void FreshProcess() {
-    tw::Engine::Reset();
-    tw::PlayerPrefs::Close();
+    ResetGameProcess();
     tw::Random::InitState(1);
-    tw::PlayerVehicle::Reset();
-    MainmenuHandler::Reset();
-    GameManager::Reset();
-    RaceReport::Reset();
     tw::Log::SetEchoToStderr(false);
-    RaceOptions::Reset();
     RaceOptions::contentDir = kContent;
     RaceOptions::autoplay = true;
 }

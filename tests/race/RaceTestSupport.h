@@ -19,26 +19,16 @@
 #include "race/GameManager.h"
 #include "race/RaceOptions.h"
 #include "race/RaceReport.h"
+#include "scenes/GameReset.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/RaceContent.h"
 #include "vehicle/PlayerVehicle.h"
 #include "vehicle/VehicleInput.h"
 
 inline void ResetRaceProcess() {
-    tw::Engine::Reset();
-    tw::PlayerPrefs::Close();
+    ResetGameProcess();
     tw::Random::InitState(7);
-    tw::PlayerVehicle::Reset();
-    tw::VehicleInput::Reset();
-    MainmenuHandler::Reset();
-    GameManager::Reset();
-    SoundsManager::Reset();
-    GoogleAdMobController::Reset();
-    AnalyticsEvents::Reset();
-    RaceOptions::Reset();
     RaceOptions::contentDir = TW_SOURCE_DIR "/content";
-    RaceReport::Reset();
-    RaceContent::ResetShared();
 }
 
 // A rectangular circuit, 120 m by 80 m, driven clockwise seen from above, with `checkpoints`
