@@ -89,7 +89,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
         } else if (arg == "--seed") {
             uint64_t n = 0;
             if (!value(v) || !ParseNumber(v, n)) return fail("--seed needs a whole number >= 0");
-            o.seed = n;
+            o.randomSeed = n;
         } else if (arg == "--report") {
             if (!value(v) || v.empty()) return fail("--report needs a file name");
             o.report = std::string(v);

@@ -15,7 +15,7 @@ struct AppOptions {
     std::string mode = "race";  // race | battle
     std::optional<double> seconds;
     std::optional<long> frames;
-    std::optional<uint64_t> seed;
+    std::optional<uint64_t> randomSeed;
     std::string report;
     std::string screenshot;
     std::string dataDir;

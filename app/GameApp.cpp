@@ -141,7 +141,7 @@ std::string ResolveContentDir(const std::string& option) {
 
 int RunGame(const AppOptions& o) {
     tw::Log::SetMinLevel(o.logLevel == "error" ? tw::LogLevel::Error : tw::LogLevel::Info);
-    tw::Random::InitState(o.seed.value_or(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
+    tw::Random::InitState(o.randomSeed.value_or(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
 
     const std::string dataDir = tw::DataDir::Resolve(o.dataDir);
     std::string error;

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "scenes/GameReset.h"
+#include "bench/BenchSupport.h"
 #include "engine/Engine.h"
 #include "engine/HeadlessRunner.h"
 #include "engine/Log.h"
@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr const char* kContent = TW_SOURCE_DIR "/content";
 
 struct TrackRun {
     int level;
@@ -35,13 +34,6 @@ struct TrackRun {
 constexpr TrackRun kTracks[] = {{1, 1}, {3, 1}, {6, 1}, {9, 1}, {12, 1}, {15, 1}, {18, 1}, {31, 2}, {32, 2}};
 constexpr double kBattleSeconds = 60.0;
 
-void FreshProcess() {
-    ResetGameProcess();
-    tw::Random::InitState(1);
-    tw::Log::SetEchoToStderr(false);
-    RaceOptions::contentDir = kContent;
-    RaceOptions::autoplay = true;
-}
 
 void StartRace(int level, int mode, std::shared_ptr<RaceContent> content) {
     MainmenuHandler::levelSelected = level;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "scenes/GameReset.h"
+#include "bench/BenchSupport.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/HeadlessRunner.h"
@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr const char* kContent = TW_SOURCE_DIR "/content";
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr double kWarmUpSeconds = 20.0;
 constexpr int kMeasuredFrames = 600;  // ten seconds at 60 frames a second
@@ -65,13 +64,6 @@ class TimedRenderer : public tw::Renderer {
     tw::SceneRenderer& inner_;
 };
 
-void FreshProcess() {
-    ResetGameProcess();
-    tw::Random::InitState(1);
-    tw::Log::SetEchoToStderr(false);
-    RaceOptions::contentDir = kContent;
-    RaceOptions::autoplay = true;
-}
 
 void BM_RaceFrame720p(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

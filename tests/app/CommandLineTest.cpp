@@ -28,7 +28,7 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadValues) {
     EXPECT_TRUE(o.headless && o.fast && o.autoplay);
     EXPECT_EQ(*o.frames, 600);
     EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
-    EXPECT_EQ(*o.seed, 42u);
+    EXPECT_EQ(*o.randomSeed, 42u);
     EXPECT_EQ(*o.level, 3);
     EXPECT_EQ(o.mode, "battle");
 
