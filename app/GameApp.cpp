@@ -143,12 +143,9 @@ int RunGame(const AppOptions& o) {
     tw::Log::SetMinLevel(o.logLevel == "error" ? tw::LogLevel::Error : tw::LogLevel::Info);
     tw::Random::InitState(o.randomSeed.value_or(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
 
+    // A data directory that cannot be written still lets the game play on what it holds; the
+    // store says so in its own error line.
     const std::string dataDir = tw::DataDir::Resolve(o.dataDir);
-    std::string error;
-    if (!tw::DataDir::Ensure(dataDir, &error)) {
-        std::fprintf(stderr, "tarnwheel: %s\n", error.c_str());
-        return 1;
-    }
     tw::PlayerPrefs::Open(dataDir);
     if (o.printPrefs) {
         for (const std::string& line : tw::PlayerPrefs::DescribeAll()) std::printf("%s\n", line.c_str());
@@ -229,7 +226,8 @@ int RunGame(const AppOptions& o) {
     }
     tw::Engine::SetRenderer(nullptr);
     tw::Engine::Reset();
-    tw::PlayerPrefs::Save();
+    // A headless run is an automated one: progress that could not be stored is a failed run.
+    if (!tw::PlayerPrefs::Save() && tw::PlayerPrefs::UnsavedChanges() > 0 && o.headless) status = 1;
     tw::PlayerPrefs::Close();
     return status;
 }

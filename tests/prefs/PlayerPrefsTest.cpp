@@ -312,6 +312,27 @@ TEST_F(PlayerPrefsTest, HandEditedValuesOfOtherKindsReadAsDefaults) {
     }
     EXPECT_TRUE(log.ContainsError("huge"));
     EXPECT_EQ(PlayerPrefs::DescribeAll().size(), 5u);
+
+    // Each odd value is reported once, however often the game reads it.
+    struct Report {
+        const char* key;
+        const char* line;
+    };
+    const Report reports[] = {
+        {"real", "'real' holds a real number, not an integer; reading it as -7"},
+        {"blob", "'blob' holds a blob, not an integer; reading it as -7"},
+        {"null", "'null' holds null, not an integer; reading it as -7"},
+        {"huge", "'huge' holds 1099511627776, outside the 32-bit range; reading it as -7"},
+        {"ok", "'ok' holds an integer, not a text; reading it as \"def\""},
+    };
+    EXPECT_EQ(PlayerPrefs::GetString("ok", "def"), "def");
+    for (const Report& r : reports) {
+        for (int i = 0; i < 3; ++i) PlayerPrefs::GetInt(r.key, -7);
+        EXPECT_EQ(log.Count(r.line), 1) << r.key;
+    }
+    PlayerPrefs::SetString("text", "12");
+    EXPECT_EQ(PlayerPrefs::GetInt("text", 3), 3);
+    EXPECT_TRUE(log.ContainsError("'text' holds a text, not an integer; reading it as 3"));
 }
 
 TEST_F(PlayerPrefsTest, DescribeAllListsOneLinePerKeyInKeyOrder) {
