@@ -286,8 +286,10 @@ TrackData ReadTrack(const Node& root, CountryNames expected) {
     t.centerLine = root["centerLine"].Points(3);
 
     for (const Node& c : root["checkpoints"].Items(2, kManyItems, "checkpoints")) {
-        c.Keys({"position", "heading", "width"});
+        c.Keys({"position", "heading", "width", "name"});
         t.checkpoints.push_back({c["position"].Point(), c["heading"].Heading(), c["width"].Positive(500)});
+        // An author's name for it (the authoring tools write one); the race names them by order.
+        if (c.Has("name")) c["name"].String();
     }
     for (const Node& s : root["spawnPoints"].Items(2, kMaxKarts, "spawn points")) {
         s.Keys({"position", "heading"});
@@ -298,7 +300,7 @@ TrackData ReadTrack(const Node& root, CountryNames expected) {
     t.fuelPickups = ReadPickups(root["fuelPickups"]);
 
     for (const Node& b : root["barriers"].Items(0)) {
-        b.Keys({"name", "position", "size", "heading"});
+        b.Keys({"name", "position", "size", "heading", "collider"});
         TrackBarrier barrier;
         const Node name = b["name"];
         barrier.name = name.String();
@@ -310,6 +312,7 @@ TrackData ReadTrack(const Node& root, CountryNames expected) {
         const auto xz = size.Items(2, 2);
         barrier.size = {xz[0].Positive(100), xz[1].Positive(100)};
         barrier.heading = b["heading"].Heading();
+        if (b.Has("collider")) barrier.collider = b["collider"].Bool();
         t.barriers.push_back(std::move(barrier));
     }
 

@@ -52,6 +52,7 @@ struct TrackBarrier {
     glm::vec2 position{};
     glm::vec2 size{};
     float heading = 0;
+    bool collider = true;  // false: drawn, but karts pass through it
 };
 
 struct TrackWall {

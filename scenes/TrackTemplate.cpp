@@ -105,7 +105,9 @@ tw::GameObject* TrackTemplate::Build(tw::Scene& scene, const TrackData& track, t
 
     tw::GameObject* barriers = scene.CreateObject("Barriers", root);
     for (const TrackBarrier& b : track.barriers) {
-        auto* box = Place(scene, barriers, b.name, b.position, b.heading)->AddComponent<tw::BoxCollider>();
+        tw::GameObject* stack = Place(scene, barriers, b.name, b.position, b.heading);
+        if (!b.collider) continue;
+        auto* box = stack->AddComponent<tw::BoxCollider>();
         box->size = glm::vec3(b.size.x, 1.0f, b.size.y);
     }
 
