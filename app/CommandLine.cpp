@@ -50,12 +50,25 @@ const char* HelpText() {
 }
 
 ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
-    auto fail = [](std::string message) { return ParseResult{false, std::move(message)}; };
+    // The option found where a value was due, so the message can say why the value is missing.
+    std::string_view refusedOption;
+    auto fail = [&refusedOption](std::string message) {
+        if (!refusedOption.empty()) message += ", not the option " + std::string(refusedOption);
+        return ParseResult{false, std::move(message)};
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        // A value never starts with "--": "--data-dir --fast" lacks its directory, and taking
+        // "--fast" as one would drop the flag. A file of such a name is reached as ./--name.
         auto value = [&](std::string_view& v) -> bool {
             if (i + 1 >= argc) return false;
-            v = argv[++i];
+            const std::string_view next = argv[i + 1];
+            if (next.starts_with("--")) {
+                refusedOption = next;
+                return false;
+            }
+            v = next;
+            ++i;
             return true;
         };
         std::string_view v;
@@ -80,7 +93,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
             o.mode = std::string(v);
         } else if (arg == "--seconds") {
             double s = 0;
-            if (!value(v) || !ParseNumber(v, s) || s < 0) return fail("--seconds needs a number of seconds >= 0");
+            if (!value(v) || !ParseNumber(v, s) || s < 0)
+                return fail("--seconds needs a number of seconds >= 0");
             o.seconds = s;
         } else if (arg == "--frames") {
             long n = 0;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/DesktopRunner.h"
+#include "app/LeakCheck.h"
 #include "engine/DataDir.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
@@ -103,6 +104,7 @@ Display OpenDisplay(const std::string& contentDir) {
         std::fprintf(stderr, "tarnwheel: cannot open the game window (%s); --headless runs without one\n", error.c_str());
         return d;
     }
+    KeepLoadedLibrariesForLeakReports();
     d.renderer = std::make_unique<tw::SceneRenderer>(*d.window);
     d.renderer->SetSpriteDirectory((fs::path(contentDir) / "sprites").string());
     const glm::ivec2 size = d.window->DrawableSize();
@@ -184,9 +186,17 @@ int RunGame(const AppOptions& o) {
             tw::PlayerPrefs::Close();
             return 2;
         }
-        const CountryNames country = levels.levelSelectionData[static_cast<size_t>(*o.level - 1)].country;
-        if (battle && !IsBattleCountry(country)) {
-            std::fprintf(stderr, "tarnwheel: --mode battle needs an arena level (%d to %d)\n", count - 2, count);
+        // The last three records are the arenas, raced only as battles; the others only as races
+        // (an arena has no finish to reach, and a race on one would store its level as won).
+        const bool arena = *o.level > count - 3;
+        if (battle != arena) {
+            if (battle) {
+                std::fprintf(stderr, "tarnwheel: --mode battle needs an arena level (%d to %d); level %d is a racing level\n",
+                             count - 2, count, *o.level);
+            } else {
+                std::fprintf(stderr, "tarnwheel: level %d is a battle arena: start it with --mode battle (racing levels are 1 to %d)\n",
+                             *o.level, count - 3);
+            }
             tw::PlayerPrefs::Close();
             return 2;
         }
