@@ -27,6 +27,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "frontend/MainmenuHandler.h"
 #include "race/ContentLoader.h"
+#include "race/GameManager.h"
 #include "race/RaceOptions.h"
 #include "race/RaceReport.h"
 #include "scenes/GamePlayScene.h"
@@ -171,6 +172,7 @@ int RunGame(const AppOptions& o) {
     RaceOptions::contentDir = contentDir;
     RaceOptions::autoplay = o.autoplay;
     RaceOptions::idle = o.idle;
+    RaceOptions::headless = o.headless;
     RegisterGamePlayScene();
     RegisterFallbackScenes();
 
@@ -222,6 +224,7 @@ int RunGame(const AppOptions& o) {
     }
 
     int status = o.headless ? RunHeadless(o, stop) : RunDesktop(o, stop, display);
+    if (o.headless && GameManager::raceCouldNotStart) status = 1;
     if (o.headless && o.level && !RaceReport::RaceOver()) {
         if (!o.seconds && !o.frames) {
             tw::Log::Error("The race did not end within " + std::to_string(static_cast<int>(kRaceRealTimeLimit)) + " s");

@@ -12,10 +12,12 @@ int Countdown::RoundHalfToEven(float value) {
 }
 
 std::string Countdown::Text(float secondsLeft) {
-    const float minutes = std::floor(secondsLeft / 60.0f);
-    const int seconds = RoundHalfToEven(std::fmod(secondsLeft, 60.0f));
+    // Whole seconds first, then minutes and seconds: 59.7 s is a minute, never "00 : 60".
+    const int total = RoundHalfToEven(secondsLeft);
+    const int minutes = total >= 0 ? total / 60 : -((59 - total) / 60);
+    const int seconds = total - minutes * 60;
     char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%02d : %02d", static_cast<int>(minutes), seconds);
+    std::snprintf(buffer, sizeof buffer, "%02d : %02d", minutes, seconds);
     return buffer;
 }
 

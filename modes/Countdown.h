@@ -9,7 +9,7 @@ class Countdown {
 
     // Nearest whole number; an exact half goes to the even neighbour (4.5 -> 4, 5.5 -> 6).
     static int RoundHalfToEven(float value);
-    // "{0:00} : {1:00}" with the minutes and the nearest whole seconds within the minute.
+    // "{0:00} : {1:00}": the time rounded to whole seconds, then split into minutes and seconds.
     static std::string Text(float secondsLeft);
     // One frame: lowers `secondsLeft` by `step`. Returns true, with the text to show in `text`,
     // when the truncated seconds left differ from `shownWhole`, which then takes the new value.

@@ -1,19 +1,25 @@
 #include "race/GameManager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ads/GoogleAdMobController.h"
 #include "analytics/AnalyticsEvents.h"
 #include "engine/Animation.h"
 #include "engine/Device.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/SceneManager.h"
 #include "engine/physics/Rigidbody.h"
 #include "frontend/MainmenuHandler.h"
 #include "frontend/SoundsManager.h"
+#include "modes/KartElimination.h"
 #include "race/GameStartAnimation.h"
 #include "race/LevelManager.h"
 #include "race/PlayerData.h"
+#include "race/RaceOptions.h"
 #include "tracking/CarPositionManager.h"
+#include "tracking/CarStats.h"
 #include "tracking/RankItemGameplay.h"
 #include "vehicle/AIDriver.h"
 #include "vehicle/CarController.h"
@@ -23,6 +29,7 @@
 
 tw::SharedHandle<GameManager> GameManager::instance;
 bool GameManager::levelSelectionScreen = false;
+bool GameManager::raceCouldNotStart = false;
 
 namespace {
 constexpr float kHandOverSeconds = 7.0f;
@@ -72,7 +79,9 @@ GameManager::GameManager() {
     Bind("SetUIForPositions", &GameManager::SetUIForPositions);
 }
 
-GameManager* GameManager::Live() { return instance ? instance.get() : nullptr; }
+GameManager* GameManager::Live() {
+    return instance ? instance.get() : nullptr;
+}
 
 int GameManager::ModeNumber() {
     return MainmenuHandler::instance.HasValue() ? MainmenuHandler::instance->modeNumber : 1;
@@ -85,10 +94,26 @@ const std::vector<std::string>* GameManager::MenuFlags() {
 void GameManager::Reset() {
     instance.reset();
     levelSelectionScreen = false;
+    raceCouldNotStart = false;
+}
+
+int GameManager::KartsStillIn() const {
+    return static_cast<int>(std::count_if(allCars->begin(), allCars->end(), [](const auto& entry) {
+        const CheckPointTriggered* kart = entry.get();
+        return kart && !KartElimination::Of(kart->gameObject());
+    }));
+}
+
+int GameManager::ComputerKartsOut() const {
+    return static_cast<int>(std::count_if(allCars->begin(), allCars->end(), [](const auto& entry) {
+        const CheckPointTriggered* kart = entry.get();
+        const CarStats* stats = kart ? kart->stats() : nullptr;
+        return stats && stats->carName != CarStats::kPlayerName && KartElimination::Of(kart->gameObject());
+    }));
 }
 
 tw::GameObject* GameManager::CameraObject(int number) const {
-    static constexpr tw::Handle<tw::GameObject> GameManager::* kCameras[] = {
+    static constexpr tw::Handle<tw::GameObject> GameManager::*kCameras[] = {
         &GameManager::Camera1,  &GameManager::Camera2,  &GameManager::Camera3,  &GameManager::Camera4,
         &GameManager::Camera5,  &GameManager::Camera6,  &GameManager::Camera7,  &GameManager::Camera8,
         &GameManager::Camera9,  &GameManager::Camera10, &GameManager::Camera11, &GameManager::Camera12,
@@ -109,8 +134,7 @@ void GameManager::Awake() {
     GameDataSetting();
     LevelManager* level = levelManager.get();
     if (!level) {
-        tw::Log::Error("No track was built for level " + std::to_string(MainmenuHandler::levelSelected) +
-                       "; the race cannot start");
+        NoTrack();
         return;
     }
     levelLaps = level->totalLaps;
@@ -130,7 +154,8 @@ void GameManager::Awake() {
     }
     // A player's kart carries a driver only when the computer plays for the player.
     for (auto& kart : playerKarts)
-        if (tw::AIDriver* driver = kart ? kart->GetComponent<tw::AIDriver>() : nullptr) driver->SetRoute(route);
+        if (tw::AIDriver* driver = kart ? kart->GetComponent<tw::AIDriver>() : nullptr)
+            driver->SetRoute(route);
 
     SetAllCarsArray();
     if (CarPositionManager* ranking = rankingManager.get())
@@ -182,15 +207,27 @@ void GameManager::GameDataSetting() {
     } else {
         tw::Log::Error(std::string("No track for ") + CountryName(record.country) + " in this mode");
     }
-    if (racing) AnalyticsEvents::LogEvent("Selected Level" + std::to_string(MainmenuHandler::levelSelected));
-
     level_ = record;
     if (!root) return;
     track_ = root->handle();
     if (LevelManager* level = root->GetComponent<LevelManager>()) {
         levelManager = level->HandleAs<LevelManager>();
         level->SetLevelManagerData(record);
+        // Only a race that can start counts as a level selected.
+        if (racing)
+            AnalyticsEvents::LogEvent("Selected Level" + std::to_string(MainmenuHandler::levelSelected));
     }
+}
+
+void GameManager::NoTrack() {
+    tw::Log::Error("No track was built for level " + std::to_string(MainmenuHandler::levelSelected) +
+                   "; the race cannot start");
+    raceCouldNotStart = true;
+    // Without a track the scene has nothing to play and no button to leave by.
+    if (RaceOptions::headless)
+        tw::Device::Quit();
+    else
+        tw::SceneManager::LoadScene("Mainmenu");
 }
 
 int GameManager::SelectedKartIndex() const {
@@ -256,7 +293,8 @@ void GameManager::Start() {
     totalVehicles = static_cast<int>(allCars->size());
     vehicleCompletedRace = -1;
     const int selected = SelectedKartIndex();
-    tw::GameObject* kart = selected < static_cast<int>(playerKarts.size()) ? playerKarts[selected].get() : nullptr;
+    tw::GameObject* kart =
+        selected < static_cast<int>(playerKarts.size()) ? playerKarts[selected].get() : nullptr;
     tw::CarController* car = kart ? kart->GetComponent<tw::CarController>() : nullptr;
     currentKart = car ? car->HandleAs<tw::CarController>() : tw::Handle<tw::CarController>();
     tw::PlayerVehicle::SetActive(car);
@@ -288,6 +326,9 @@ void GameManager::StartCameraCutSCene() {
     SetActive(uiGameplay, true);
     SetActive(startAnimCanvas, true);
     StartCoroutine(StartLights());
+    // Nobody is at the controls while the window is in the background: start paused, as losing
+    // focus in play would have.
+    if (!tw::Engine::hasFocus()) PauseButton();
 }
 
 void GameManager::Update() {
@@ -302,4 +343,6 @@ void GameManager::netConnection() {
         SetActive(connectToInternet, false);
 }
 
-tw::CarController* GameManager::GetCurrentKart() const { return currentKart.get(); }
+tw::CarController* GameManager::GetCurrentKart() const {
+    return currentKart.get();
+}

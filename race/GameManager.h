@@ -28,9 +28,11 @@ class RankItemGameplay;
 // component reports to. Set-up is in this file's source, the race end in GameManagerResults.cpp
 // and the in-race controls and displays in GameManagerControls.cpp.
 class GameManager : public tw::Component {
-public:
+  public:
     static tw::SharedHandle<GameManager> instance;
     static bool levelSelectionScreen;  // Next after an advancing win: the menu opens on its level list
+    // Raised when a race scene could not build its track; a headless run then ends with status 1.
+    static bool raceCouldNotStart;
 
     GameState gameState = GameState::GamePlay;
     int cameraMode = 0;
@@ -62,9 +64,9 @@ public:
     tw::Handle<tw::GameObject> timeAddedText;
 
     tw::Handle<tw::GameObject> winPannel;
-    ObjectTemplate winPannelRankingItem;            // one results row
+    ObjectTemplate winPannelRankingItem;              // one results row
     tw::Handle<tw::GameObject> winPannelRankingList;  // the rows' container
-    tw::Handle<tw::Text> winPannelPosText;          // with an Animator ("isWinPannel")
+    tw::Handle<tw::Text> winPannelPosText;            // with an Animator ("isWinPannel")
     tw::Handle<tw::Text> posPannelInWin;
     tw::Handle<tw::Text> scoreLevelText;
     tw::Handle<tw::GameObject> doubleCoinButton;
@@ -75,8 +77,8 @@ public:
 
     tw::Handle<tw::RaceCamera> raceCamera;
     tw::Handle<tw::GameObject> cameraTiltPivot;
-    tw::Handle<tw::GameObject> Camera1, Camera2, Camera3, Camera4, Camera5, Camera6, Camera7, Camera8, Camera9,
-        Camera10, Camera11, Camera12, Camera13, Camera14, Camera15, Camera16;
+    tw::Handle<tw::GameObject> Camera1, Camera2, Camera3, Camera4, Camera5, Camera6, Camera7, Camera8,
+        Camera9, Camera10, Camera11, Camera12, Camera13, Camera14, Camera15, Camera16;
     tw::Handle<tw::AudioSource> ExplosionSound;
     tw::Handle<tw::GameObject> dashboardCanvas;
     tw::Handle<tw::GameObject> connectToInternet;
@@ -138,6 +140,18 @@ public:
     static const std::vector<std::string>* MenuFlags();
     static void Reset();
 
+    // The race is settled once its outcome is known (the result or fail path has run, the player
+    // is out, the battle is won) or the player has chosen to leave: from then on no contact, lap
+    // or countdown changes health, place or result.
+    bool RaceSettled() const { return raceDecided_ || leaving_; }
+    void SettleRace() { raceDecided_ = true; }
+    bool leaving() const { return leaving_; }
+    // Karts of the race list not knocked out, the player's included. In the battle the list keeps
+    // every kart, so this is the karts still in the arena.
+    int KartsStillIn() const;
+    // Computer karts of the race list knocked out so far (in the battle: all of them).
+    int ComputerKartsOut() const;
+
     // What the race report reads.
     const LevelSelectionData* level() const { return level_ ? &*level_ : nullptr; }
     const KartList& entrants() const { return entrants_; }  // every kart that started, spawn order
@@ -146,7 +160,7 @@ public:
     bool failPanelShown() const { return failPanelShown_; }
     tw::GameObject* CameraObject(int number) const;  // Camera1..Camera16
 
-private:
+  private:
     tw::Routine StartLights();
     tw::Routine SlowMotion();
     void ApplyFarView();
@@ -155,6 +169,9 @@ private:
     CheckPointTriggered* PlayerKartCounter(int index) const;
     int SelectedKartIndex() const;
     tw::GameObject* AddResultsRow();
+    void LeaveRace();
+    void NoTrack();
+    tw::Routine ReloadAfter(float realSeconds);
 
     std::optional<LevelSelectionData> level_;
     std::map<CountryNames, ObjectTemplate> trackDictionary_;
@@ -164,4 +181,7 @@ private:
     bool setUpDone_ = false;
     bool resultPanelShown_ = false;
     bool failPanelShown_ = false;
+    bool raceDecided_ = false;
+    bool leaving_ = false;
+    bool doubleCoinsPaid_ = false;
 };

@@ -21,6 +21,9 @@ void SetActive(const tw::Handle<tw::GameObject>& object, bool active) {
 }  // namespace
 
 void GameManager::PauseButton() {
+    // Only a race that is starting or running can be paused: over a result or fail panel, or on
+    // the way out, the button (and the back key) does nothing.
+    if (leaving_ || (gameState != GameState::GamePlay && gameState != GameState::Starter)) return;
     if (SoundsManager::instance) {
         SoundsManager::instance->PlayButtonClickSound();
         SoundsManager::instance->StopAllSounds();
@@ -32,6 +35,7 @@ void GameManager::PauseButton() {
 }
 
 void GameManager::ResumeButton() {
+    if (leaving_ || gameState != GameState::GamePause) return;
     tw::Time::timeScale = 1.0f;
     SetActive(pausePannel, false);
     gameState = GameState::GamePlay;
@@ -83,7 +87,8 @@ void GameManager::OnLapCompleted(int lapCount) {
 }
 
 void GameManager::UpdateLapsCoveredText(int lapCount) {
-    if (tw::Text* laps = lapsCountText.get()) laps->text = std::to_string(lapCount + 1) + "/" + std::to_string(levelLaps);
+    if (tw::Text* laps = lapsCountText.get())
+        laps->text = std::to_string(lapCount + 1) + "/" + std::to_string(levelLaps);
 }
 
 void GameManager::UpdateCollectable() {
@@ -95,9 +100,13 @@ void GameManager::AddTimerAnim() {
     SetActive(timeAddedText, true);
 }
 
-void GameManager::DeactivateTimerAnim() { SetActive(timeAddedText, false); }
+void GameManager::DeactivateTimerAnim() {
+    SetActive(timeAddedText, false);
+}
 
-void GameManager::WrongTurnIndication(bool isEnabled) { SetActive(wrongTurn, isEnabled); }
+void GameManager::WrongTurnIndication(bool isEnabled) {
+    SetActive(wrongTurn, isEnabled);
+}
 
 void GameManager::SetUIForPositions() {
     CarPositionManager* ranking = rankingManager.get();

@@ -49,7 +49,8 @@ constexpr PlacePay kPayByPlace[] = {{500, "st"}, {400, "nd"}, {300, "rd"}, {200,
 }  // namespace
 
 void GameManager::GameWin() {
-    if (gameWinCheck) return;
+    if (gameWinCheck || leaving_) return;
+    raceDecided_ = true;
     const bool racing = ModeNumber() == 1;
     if (SoundsManager::instance) {
         SoundsManager::instance->PlayOneShotClip("RaceFninish_Celebration");
@@ -134,7 +135,8 @@ void GameManager::SetWinPannelRankItems() {
             if (stats->carName == CarStats::kPlayerName)
                 row->SetRankProperties(stats->carCurrentPos, stats->carName, "kart", stats->carCurrentPos);
         } else {
-            row->SetRankProperties(stats->carCurrentPos, stats->carName, "kart", std::string(), stats->totalTimeTaken);
+            row->SetRankProperties(stats->carCurrentPos, stats->carName, "kart", std::string(),
+                                   stats->totalTimeTaken);
         }
     }
 }
@@ -142,12 +144,14 @@ void GameManager::SetWinPannelRankItems() {
 void GameManager::SetPositionTextWinPannel(int pos) {
     if (pos >= 1 && pos <= 5) {
         scoreAwarded = kPayByPlace[pos - 1].coins;
-        if (tw::Text* text = winPannelPosText.get()) text->text = std::to_string(pos) + kPayByPlace[pos - 1].suffix;
+        if (tw::Text* text = winPannelPosText.get())
+            text->text = std::to_string(pos) + kPayByPlace[pos - 1].suffix;
     }
     if (MainmenuHandler::Mode == 2) {
-        for (auto& kart : AIKarts)
-            if (kart && kart->activeSelf()) ++Mode2Result;
-        if (tw::Text* text = posPannelInWin.get()) text->text = std::to_string(Mode2Result == 1 ? 1 : Mode2Result + 1);
+        // The computer karts still in the arena; a knocked-out kart may still be on screen for a
+        // moment, so the count comes from the eliminations, not from what is switched on.
+        Mode2Result = std::max(0, KartsStillIn() - 1);
+        if (tw::Text* text = posPannelInWin.get()) text->text = std::to_string(pos);
     } else if (tw::Text* text = posPannelInWin.get()) {
         if (tw::Text* big = winPannelPosText.get()) text->text = big->text;
     }
@@ -162,7 +166,8 @@ void GameManager::AddItemWinPannel() {
     if (!stats) return;
     tw::GameObject* copy = AddResultsRow();
     if (auto* row = copy ? copy->GetComponent<RankPropertiesWinPannel>() : nullptr)
-        row->SetRankProperties(stats->carCurrentPos, stats->carName, "kart", std::string(), stats->totalTimeTaken);
+        row->SetRankProperties(stats->carCurrentPos, stats->carName, "kart", std::string(),
+                               stats->totalTimeTaken);
 }
 
 void GameManager::WinPannelActivate() {
@@ -184,6 +189,9 @@ void GameManager::DoubleCoinReWardedVideo() {
 
 void GameManager::DoubleCoinsRewarded() {
     SetActive(doubleCoinButton, false);
+    // One reward per race, however often the ad reports it.
+    if (doubleCoinsPaid_) return;
+    doubleCoinsPaid_ = true;
     // The base award was paid at the finish, so the reward adds it once more: the race then pays
     // exactly the doubled amount that the panel shows.
     PlayerData::AddCoins(scoreAwarded);
@@ -192,6 +200,8 @@ void GameManager::DoubleCoinsRewarded() {
 }
 
 void GameManager::LevelFailed() {
+    if (leaving_) return;
+    raceDecided_ = true;
     if (SoundsManager::instance) {
         SoundsManager::instance->PlayButtonClickSound();
         SoundsManager::instance->StopAllSounds();
@@ -205,11 +215,13 @@ void GameManager::LevelFailed() {
 }
 
 void GameManager::EliminateLastPlayer() {
-    if (allCars->size() <= 1) return;
+    if (RaceSettled() || allCars->size() <= 1) return;
     CheckPointTriggered* last = allCars->back().get();
     CarStats* stats = last ? last->stats() : nullptr;
     if (!stats) return;
     if (stats->carName == CarStats::kPlayerName) {
+        // The race is lost from here; the fail panel follows.
+        raceDecided_ = true;
         Invoke("LevelFailed", 3.0f);
         StopKart(last->car());
     } else {
@@ -220,7 +232,8 @@ void GameManager::EliminateLastPlayer() {
         allCars->pop_back();
         totalVehicles = static_cast<int>(allCars->size());
     }
-    if (std::find(eliminated_.begin(), eliminated_.end(), last->HandleAs<CheckPointTriggered>()) == eliminated_.end())
+    if (std::find(eliminated_.begin(), eliminated_.end(), last->HandleAs<CheckPointTriggered>()) ==
+        eliminated_.end())
         eliminated_.push_back(last->HandleAs<CheckPointTriggered>());
     if (tw::Text* text = eliminatorText.get()) {
         text->text = stats->carName + " Eliminated";
@@ -233,7 +246,15 @@ void GameManager::DeactivateEliminatorText() {
     if (tw::Text* text = eliminatorText.get()) text->gameObject().SetActive(false);
 }
 
+void GameManager::LeaveRace() {
+    // Once the player has chosen to go, nothing in this race counts any more.
+    leaving_ = true;
+    raceDecided_ = true;
+}
+
 void GameManager::NextButton() {
+    if (leaving_) return;
+    LeaveRace();
     if (notRandom) levelSelectionScreen = true;
     tw::SceneManager::LoadScene("MainMenu");
     SetActive(loadingScreen, true);
@@ -242,22 +263,37 @@ void GameManager::NextButton() {
 }
 
 void GameManager::RestartButton() {
-    tw::Time::timeScale = 1.0f;
+    if (leaving_) return;
+    LeaveRace();
     SetActive(pausePannel, false);
     tw::AudioListener::SetPause(false);
     if (ModeNumber() == 2) {
+        // The battle reloads behind its loading screen after a few seconds; the race under it
+        // stands still meanwhile, so nothing is driven, hit or paid out of sight.
+        tw::Time::timeScale = 0.0f;
         SetActive(MulloadingScreen, true);
+        StartCoroutine(ReloadAfter(4.0f));
     } else {
+        tw::Time::timeScale = 1.0f;
         SetActive(loadingScreen, true);
         PlayClick();
         tw::SceneManager::LoadScene("GamePlay");
     }
-    Invoke("LoadSceneOnRestart", 4.0f);
 }
 
-void GameManager::LoadSceneOnRestart() { tw::SceneManager::LoadScene("GamePlay"); }
+tw::Routine GameManager::ReloadAfter(float realSeconds) {
+    co_await tw::WaitForSecondsRealtime{realSeconds};
+    LoadSceneOnRestart();
+}
+
+void GameManager::LoadSceneOnRestart() {
+    tw::Time::timeScale = 1.0f;
+    tw::SceneManager::LoadScene("GamePlay");
+}
 
 void GameManager::HomeButton() {
+    if (leaving_) return;
+    LeaveRace();
     tw::Time::timeScale = 1.0f;
     PlayClick();
     tw::SceneManager::LoadScene("MainMenu");

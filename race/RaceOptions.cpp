@@ -3,9 +3,11 @@
 std::string RaceOptions::contentDir = "content";
 bool RaceOptions::autoplay = false;
 bool RaceOptions::idle = false;
+bool RaceOptions::headless = false;
 
 void RaceOptions::Reset() {
     contentDir = "content";
     autoplay = false;
     idle = false;
+    headless = false;
 }

@@ -278,6 +278,7 @@ GameObject* BuildResultRow(Scene& scene, GameObject* parent) {
 void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
     GameObject* win = &UF::FullPanel(scene, canvas, "WinPanel", kDark)->gameObject();
     win->SetActive(false);
+    win->GetComponent<tw::Image>()->raycastTarget = true;  // nothing under a shown panel takes a tap
     gm.winPannel = win->handle();
     auto* showPosition = win->AddComponent<ActivateTextWinPannel>();
     UF::Label(scene, win, "Title", "RACE COMPLETE", kTop, {0, 30}, {600, 60}, 48, kAccent);
@@ -308,6 +309,7 @@ void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
 
     GameObject* fail = &UF::FullPanel(scene, canvas, "FailPanel", kDark)->gameObject();
     fail->SetActive(false);
+    fail->GetComponent<tw::Image>()->raycastTarget = true;  // nothing under a shown panel takes a tap
     gm.failePanel = fail->handle();
     UF::Label(scene, fail, "Title", "LEVEL FAILED", {0.5f, 0.35f}, {0, 0}, {700, 90}, 64,
               glm::vec4(1.0f, 0.3f, 0.25f, 1.0f));
@@ -316,6 +318,7 @@ void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
 
     GameObject* pause = &UF::FullPanel(scene, canvas, "PausePanel", kDark)->gameObject();
     pause->SetActive(false);
+    pause->GetComponent<tw::Image>()->raycastTarget = true;  // nothing under a shown panel takes a tap
     gm.pausePannel = pause->handle();
     UF::Label(scene, pause, "Title", "PAUSED", {0.5f, 0.3f}, {0, 0}, {500, 90}, 64);
     UF::ButtonTo(scene, pause, "ResumeButton", "RESUME", {0.5f, 0.5f}, {0, 0}, {260, 70}, &gm, "ResumeButton");
@@ -333,6 +336,7 @@ void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
         GameObject* screen = &UF::FullPanel(scene, canvas, name, glm::vec4(0.02f, 0.02f, 0.05f, 1.0f))->gameObject();
         UF::Label(scene, screen, "Caption", "LOADING...", kCentre, {0, 0}, {500, 80}, 48);
         screen->SetActive(false);
+        screen->GetComponent<tw::Image>()->raycastTarget = true;
         (std::string(name) == "LoadingScreen" ? gm.loadingScreen : gm.MulloadingScreen) = screen->handle();
     }
 }
@@ -492,7 +496,10 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
 
     const std::vector<KartProperties>& karts = content->karts;
     const KartProperties fallback{};
-    for (int i = 0; i < kPlayerKarts; ++i) {
+    // One player kart per loaded garage kart, so a stored choice past the end of a short kart
+    // list falls back to the first kart instead of a kart with no properties.
+    const int playerKartCount = std::clamp(static_cast<int>(karts.size()), 1, kPlayerKarts);
+    for (int i = 0; i < playerKartCount; ++i) {
         const KartProperties& props = i < static_cast<int>(karts.size()) ? karts[i] : fallback;
         GameObject* kart = BuildKart(scene, "PlayerKart" + std::to_string(i + 1), props, true);
         if (RaceOptions::autoplay && !RaceOptions::idle) kart->AddComponent<tw::AIDriver>()->skill = 1.0f;
@@ -501,7 +508,7 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
         gm.playerKarts.push_back(kart->handle());
     }
     const int selected =
-        PlayerData::SafeIndex(PlayerData::KartSelected(), kPlayerKarts, PrefKeys::KartSelected);
+        PlayerData::SafeIndex(PlayerData::KartSelected(), playerKartCount, PrefKeys::KartSelected);
     GameObject* playerKart = gm.playerKarts[selected].get();
     // Computer karts race on the player's own kart, told apart by colour, so the level's
     // difficulty comes from how well they drive: their skills rise from level 1 to the last.

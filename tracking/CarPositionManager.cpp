@@ -1,14 +1,16 @@
 #include "tracking/CarPositionManager.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <glm/geometric.hpp>
 
+#include "modes/KartElimination.h"
 #include "race/GameManager.h"
 #include "tracking/CarStats.h"
 
-void CarPositionManager::SetPositioningManagerData(std::shared_ptr<KartList> kartsUsed,
-                                                   const std::vector<tw::Handle<tw::GameObject>>& rankingCheckPoints) {
+void CarPositionManager::SetPositioningManagerData(
+    std::shared_ptr<KartList> kartsUsed, const std::vector<tw::Handle<tw::GameObject>>& rankingCheckPoints) {
     allCurrentVehicles = std::move(kartsUsed);
     positionCheckPoints = rankingCheckPoints;
 }
@@ -44,7 +46,18 @@ CarStats* CarPositionManager::GetVehicleRank(int vehicleNum) {
 
 void CarPositionManager::LateUpdate() {
     GameManager* gm = GameManager::Live();
-    if (gm && gm->gameState == GameState::GamePlay) CheckCarRanking();
+    if (!gm || gm->gameState != GameState::GamePlay || gm->RaceSettled()) return;
+    if (GameManager::ModeNumber() == 2)
+        CheckBattleRanking();
+    else
+        CheckCarRanking();
+}
+
+bool CarPositionManager::Ahead(const Progress& a, const Progress& b, const glm::vec3* next) {
+    if (a.laps != b.laps) return a.laps > b.laps;
+    if (a.counter != b.counter) return a.counter > b.counter;
+    // Same lap and same checkpoint: the one nearer the next checkpoint leads.
+    return next && glm::distance(a.position, *next) < glm::distance(b.position, *next);
 }
 
 void CarPositionManager::CheckCarRanking() {
@@ -55,13 +68,15 @@ void CarPositionManager::CheckCarRanking() {
 
     struct Entry {
         CarStats* stats = nullptr;
-        int counter = 0;
-        glm::vec3 position{0.0f};
+        Progress progress;
     };
     std::vector<Entry> karts(n);
     for (int i = 0; i < n; ++i) {
         if (CheckPointTriggered* kart = list[i].get()) {
-            karts[i] = {kart->stats(), kart->triggeredCheckPoint, kart->transform().position()};
+            CarStats* stats = kart->stats();
+            karts[i] = {
+                stats,
+                {stats ? stats->lapsCovered : 0, kart->triggeredCheckPoint, kart->transform().position()}};
         }
     }
     std::vector<glm::vec3> targets(checkpoints, glm::vec3(0.0f));
@@ -74,14 +89,30 @@ void CarPositionManager::CheckCarRanking() {
         int ahead = 0;
         for (int j = 0; j < n; ++j) {
             const Entry& other = karts[j];
-            if (!other.stats) continue;
-            if (me.counter < other.counter) {
+            if (j == i || !other.stats) continue;
+            // A finished kart is ahead of every kart still racing, whatever its counters say.
+            if (other.stats->statusRaceCompleted) {
                 ++ahead;
-            } else if (j != i && me.counter == other.counter && me.counter < checkpoints) {
-                const glm::vec3& next = targets[me.counter];
-                if (glm::distance(me.position, next) > glm::distance(other.position, next)) ++ahead;
+                continue;
             }
+            const int counter = other.progress.counter;
+            const glm::vec3* next = counter >= 0 && counter < checkpoints ? &targets[counter] : nullptr;
+            if (Ahead(other.progress, me.progress, next)) ++ahead;
         }
         me.stats->carCurrentPos = ahead;
     }
+}
+
+void CarPositionManager::CheckBattleRanking() {
+    if (!allCurrentVehicles) return;
+    // Karts still in the arena rank by health; a knocked-out kart keeps the place it went out in.
+    std::vector<CarStats*> in;
+    for (const auto& entry : *allCurrentVehicles) {
+        CheckPointTriggered* kart = entry.get();
+        CarStats* stats = kart ? kart->stats() : nullptr;
+        if (stats && !KartElimination::Of(kart->gameObject())) in.push_back(stats);
+    }
+    for (CarStats* me : in)
+        me->carCurrentPos = static_cast<int>(std::count_if(
+            in.begin(), in.end(), [&](const CarStats* other) { return other->carHealth > me->carHealth; }));
 }

@@ -2,6 +2,8 @@
 #include <memory>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/Component.h"
 #include "tracking/CheckPointTriggered.h"
 
@@ -10,7 +12,7 @@ class CarStats;
 // Live ranking. Works on the race controller's own race list and reorders it in place, so after
 // any rank query that list is in rank order.
 class CarPositionManager : public tw::Component {
-public:
+  public:
     std::shared_ptr<KartList> allCurrentVehicles;
     std::vector<tw::Handle<tw::GameObject>> positionCheckPoints;  // entry k is checkpoint k + 1
 
@@ -22,9 +24,22 @@ public:
     // Sorts, then the record of the kart at that rank index; null past the end of the list.
     CarStats* GetVehicleRank(int vehicleNum);
 
-    // Positions are worked out after every frame's updates while the race is in play.
+    // Positions are worked out after every frame's updates while the race is in play and not
+    // yet decided.
     void LateUpdate() override;
 
-private:
+    // How far a kart has come: laps completed, then the checkpoint counter of the current lap,
+    // then nearness to the next checkpoint.
+    struct Progress {
+        int laps = 0;
+        int counter = 0;
+        glm::vec3 position{0.0f};
+    };
+    // Whether `a` is ahead of `b`; `next` is the checkpoint both are heading for, or null when
+    // there is none to measure to (equal progress is then a tie).
+    static bool Ahead(const Progress& a, const Progress& b, const glm::vec3* next);
+
+  private:
     void CheckCarRanking();
+    void CheckBattleRanking();
 };

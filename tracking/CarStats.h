@@ -7,7 +7,7 @@
 
 // A kart's race record: display name, place, laps, finish and, in the battle, health.
 class CarStats : public tw::Component {
-public:
+  public:
     tw::Handle<tw::Text> posText;
     tw::Handle<tw::TextMesh> nameText;  // floats over the kart
     std::string carName;                // "You" on the player's kart
@@ -25,10 +25,14 @@ public:
     std::vector<std::string> randomNames = DefaultRandomNames();
     std::vector<std::string> PlayerFlags;
 
-    // Computer drivers draw a name and one of the first 14 menu flags.
+    // Computer drivers draw a name no other driver of the race has, and one of the first 14
+    // menu flags.
     void Start() override;
     void updateCarPosition();
 
     static const std::vector<std::string>& DefaultRandomNames();
     static constexpr const char* kPlayerName = "You";
+
+  private:
+    bool nameDrawn_ = false;
 };

@@ -6,7 +6,6 @@
 #include "engine/AudioSource.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/physics/Collider.h"
 #include "modes/KartElimination.h"
@@ -85,7 +84,8 @@ void CollisionDetection::OnTriggerEnter(tw::Collider& other) {
     tw::BoxCollider* volume = Volume();
     if (!volume || !volume->enabled()) return;
     GameManager* gm = GameManager::Live();
-    if (!gm) return;
+    // A decided battle stays decided: no later bump changes health, place or result.
+    if (!gm || gm->RaceSettled()) return;
 
     tw::GameObject& hit = other.gameObject();
     const tw::GameObject* kart = thisKart.get();
@@ -116,6 +116,8 @@ void CollisionDetection::Eliminate(GameManager& gm) {
         if (auto* car = kart->GetComponent<tw::CarController>()) car->SetEnabled(false);
         KartElimination::Record(*kart);
     }
+    // Its place is settled as it goes out: behind every kart still in the arena.
+    if (CarStats* stats = StatsOf(thisKart, *this)) stats->carCurrentPos = gm.KartsStillIn();
     if (BlastEffect* effect = blast.get()) effect->Play();
     if (tw::AudioSource* sound = gm.ExplosionSound.get()) sound->Play();
     Invoke("KartOFF", kSwitchOffDelay);
@@ -125,15 +127,27 @@ void CollisionDetection::Eliminate(GameManager& gm) {
 void CollisionDetection::CheckBattleWon(GameManager& gm) {
     if (gm.eliminatedKarts > kKartsLeftToWin || !PlayerStillIn()) return;
     tw::Log::Info("Eliminated Cars " + std::to_string(gm.eliminatedKarts));
+    // The player has won: first place, and the computer karts still driving follow by health.
     PlayerCollisionDetection* player = PlayerCollisionDetection::instance.get();
-    if (CarStats* stats = StatsOf(player->thisKart, *player)) stats->carCurrentPos = 1;
+    CarStats* winner = StatsOf(player->thisKart, *player);
+    if (winner) winner->carCurrentPos = 0;
+    std::vector<CarStats*> left;
+    for (const auto& entry : *gm.allCars)
+        if (CheckPointTriggered* kart = entry.get())
+            if (CarStats* stats = kart->stats();
+                stats && stats != winner && !KartElimination::Of(kart->gameObject()))
+                left.push_back(stats);
+    for (CarStats* me : left)
+        me->carCurrentPos =
+            1 + static_cast<int>(std::count_if(left.begin(), left.end(), [&](const CarStats* o) {
+                return o->carHealth > me->carHealth;
+            }));
+    gm.SettleRace();
     Invoke("LevelFinish", kWinDelay);
 }
 
 void CollisionDetection::KartOFF() {
     if (tw::GameObject* kart = thisKart.get()) kart->SetActive(false);
-    GameManager* gm = GameManager::Live();
-    if (CarStats* stats = StatsOf(thisKart, *this); stats && gm) stats->carCurrentPos = gm->eliminatedKarts;
 }
 
 void CollisionDetection::LevelFinish() {
@@ -143,13 +157,15 @@ void CollisionDetection::LevelFinish() {
     // Knocked out while the finish was pending: the battle is lost, and the player's own
     // elimination ends it. Counting a win here would store a win for a lost battle.
     if (!PlayerStillIn()) return;
-    // Every contact after the decisive one schedules another finish; the win counts once.
+    // Leaving the race before the finish came leaves nothing behind.
+    if (gm->leaving()) return;
+    // The win counts once per race, whatever schedules the finish.
     const bool counted = winCountedFor_.lock().get() == gm;
     if (!counted) {
         winCountedFor_ = gm->weak_from_this();
         tw::PlayerPrefs::SetInt(PrefKeys::MultiplayerGamesWon,
                                 tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon) + 1);
-        const int enemies = tw::PlayerPrefs::GetInt(PrefKeys::EnemiesEliminated) + tw::Random::Range(1, 4);
+        const int enemies = tw::PlayerPrefs::GetInt(PrefKeys::EnemiesEliminated) + gm->ComputerKartsOut();
         tw::PlayerPrefs::SetInt(PrefKeys::EnemiesEliminated, enemies);
         tw::Log::Info(std::to_string(enemies));
     }

@@ -1,5 +1,6 @@
 #include "tracking/PlayerCollisionDetection.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Log.h"
@@ -18,6 +19,7 @@ constexpr float kHitBar = 0.05f;
 // Below this health-bar value, compared in double precision, the player is out.
 constexpr double kAliveBar = 0.05;
 constexpr float kResultDelay = 1.0f;
+constexpr int kMostKarts = 6;  // an arena holds the player and five computer karts
 
 void Show(const tw::Handle<tw::GameObject>& object, bool shown) {
     if (tw::GameObject* o = object.get()) o->SetActive(shown);
@@ -68,6 +70,9 @@ void PlayerCollisionDetection::OnTriggerEnter(tw::Collider& other) {
     // same step must not count.
     tw::BoxCollider* volume = Volume();
     if (!volume || !volume->enabled()) return;
+    GameManager* gm = GameManager::Live();
+    // A decided battle stays decided: a won battle cannot be lost by bumps after the win.
+    if (gm && gm->RaceSettled()) return;
 
     carhealth -= kHitPoints;
     const tw::GameObject* kart = thisKart.get();
@@ -78,10 +83,17 @@ void PlayerCollisionDetection::OnTriggerEnter(tw::Collider& other) {
 
     if (!bar || static_cast<double>(bar->value()) >= kAliveBar) return;
     volume->SetEnabled(false);
-    if (GameManager* gm = GameManager::Live()) gm->eliminatedKarts -= 1;
     if (tw::GameObject* k = thisKart.get()) {
         if (auto* car = k->GetComponent<tw::CarController>()) car->SetEnabled(false);
         KartElimination::Record(*k);
+    }
+    if (gm) {
+        gm->eliminatedKarts -= 1;
+        // Knocked out: placed behind every kart still in the arena, as they stand right now.
+        const int total = std::max(1, static_cast<int>(gm->allCars->size()));
+        if (CarStats* stats = StatsOf(thisKart, *this))
+            stats->carCurrentPos = std::clamp(gm->KartsStillIn(), 0, std::min(total, kMostKarts) - 1);
+        gm->SettleRace();
     }
     Invoke("LevelFailed", kResultDelay);
 }
@@ -90,7 +102,8 @@ void PlayerCollisionDetection::LevelFailed() {
     GameManager* gm = GameManager::Live();
     if (!gm) return;
     tw::Log::Info("PlayerKart POsition" + std::to_string(gm->eliminatedKarts));
-    if (CarStats* stats = StatsOf(thisKart, *this)) stats->carCurrentPos = gm->eliminatedKarts - 1;
+    // The place was settled at the knock-out.
+    if (gm->leaving()) return;
     gm->gameState = GameState::GameLose;
     gm->GameWin();
 }

@@ -9,6 +9,7 @@
 #include "race/PlayerData.h"
 #include "tests/modes/RaceHubWorld.h"
 #include "tracking/BlastEffect.h"
+#include "tracking/CarPositionManager.h"
 #include "tracking/CheckPointChecker.h"
 #include "vehicle/AIDriver.h"
 #include "vehicle/CarController.h"
@@ -61,6 +62,20 @@ class Battle : public RaceHubWorld {
                 cd->blast = boom->HandleAs<BlastEffect>();
             }
         });
+        // The race list, player first, as the controller builds it from the level.
+        Hub().allCars->clear();
+        for (const char* name : {"PlayerKart", "AIKart1", "AIKart2", "AIKart3", "AIKart4", "AIKart5"})
+            if (tw::GameObject* kart = Object(name))
+                Hub().allCars->push_back(
+                    kart->GetComponent<CheckPointTriggered>()->HandleAs<CheckPointTriggered>());
+        Hub().totalVehicles = static_cast<int>(Hub().allCars->size());
+        auto* ranking =
+            tw::SceneManager::ActiveScene()->CreateObject("Ranking")->AddComponent<CarPositionManager>();
+        ranking->SetPositioningManagerData(Hub().allCars, {});
+        Hub().rankingManager = ranking->HandleAs<CarPositionManager>();
+    }
+    static int Place(const std::string& kart) {
+        return Object(kart)->GetComponent<CarStats>()->carCurrentPos;
     }
     static tw::GameObject* Kart(tw::Scene& s, const std::string& name, const std::string& tag,
                                 const std::string& carName, glm::vec3 at) {
@@ -121,6 +136,7 @@ TEST_F(Battle, FivePlayerHitsLeaveABarAboveZeroAndTheSixthEliminates) {
     EXPECT_FALSE(Object("AIKart1")->GetComponent<tw::AIDriver>()->enabled());
     EXPECT_TRUE(rival.blast->isPlaying());
     ASSERT_NE(KartElimination::Of(*Object("AIKart1")), nullptr);
+    EXPECT_EQ(Place("AIKart1"), 2) << "out first of three: placed behind the two still in, at once";
 
     // Out is out: no more damage, no second elimination.
     rival.OnTriggerEnter(BodyOf("PlayerKart"));
@@ -131,7 +147,7 @@ TEST_F(Battle, FivePlayerHitsLeaveABarAboveZeroAndTheSixthEliminates) {
     EXPECT_TRUE(Object("AIKart1")->activeSelf());
     Run(0.2f);
     EXPECT_FALSE(Object("AIKart1")->activeSelf());
-    EXPECT_EQ(Object("AIKart1")->GetComponent<CarStats>()->carCurrentPos, 5);
+    EXPECT_EQ(Place("AIKart1"), 2) << "switching the kart off later does not move its place";
 }
 
 TEST_F(Battle, TenHitsFromOtherComputerKartsEliminateButOwnAndUntaggedCollidersNever) {
@@ -167,13 +183,37 @@ TEST_F(Battle, TheNineteenthHitEliminatesThePlayerAndEndsOnTheResultsScreen) {
     EXPECT_EQ(Hub().eliminatedKarts, 5);
     EXPECT_FALSE(Object("PlayerKart")->GetComponent<tw::CarController>()->enabled());
     EXPECT_EQ(Object("PlayerKart")->GetComponent<CarStats>()->carHealth, 15);
+    // Two computer karts are still in: the player is third, from the moment it goes out.
+    EXPECT_EQ(Place("PlayerKart"), 2);
 
     tw::LogCapture log;
     Run(1.1f);
     EXPECT_TRUE(log.Contains("PlayerKart POsition5"));
     EXPECT_TRUE(Hub().gameWinCheck);  // the results path ran
-    EXPECT_EQ(Object("PlayerKart")->GetComponent<CarStats>()->carCurrentPos, 4);
+    EXPECT_EQ(Place("PlayerKart"), 2);
     EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon), 0);
+}
+
+TEST_F(Battle, AKnockedOutPlayerIsPlacedBehindTheKartsStillIn) {
+    struct Case {
+        int rivalsOut;  // computer karts knocked out before the player
+        int place;      // the player's place, from 1
+    };
+    for (const Case c : {Case{0, 6}, Case{2, 4}, Case{3, 3}}) {
+        Arena(2, 5);
+        tw::Time::timeScale = 1.0f;
+        Frame();
+        // Rivals knocked out by each other, in pairs of bumps, never reaching two karts left.
+        for (int i = 1; i <= c.rivalsOut; ++i)
+            for (int hit = 0; hit < 10; ++hit) Rival(i).OnTriggerEnter(BodyOf("AIKart5"));
+        for (int hit = 0; hit < 19; ++hit) Player().OnTriggerEnter(BodyOf("AIKart5"));
+        EXPECT_EQ(Place("PlayerKart") + 1, c.place) << c.rivalsOut << " out before";
+        for (int i = 1; i <= c.rivalsOut; ++i)
+            EXPECT_EQ(Place("AIKart" + std::to_string(i)) + 1, 7 - i) << "the first out is last";
+        Run(1.1f);
+        EXPECT_EQ(Place("PlayerKart") + 1, c.place) << "the place stands on the results screen";
+        EXPECT_EQ(Hub().scoreAwarded, c.place <= 5 ? 600 - 100 * c.place : 0);
+    }
 }
 
 TEST_F(Battle, AWinIsCountedOnceHoweverManyFinishesAreScheduled) {
@@ -183,32 +223,37 @@ TEST_F(Battle, AWinIsCountedOnceHoweverManyFinishesAreScheduled) {
     tw::LogCapture log;
     for (int hit = 0; hit < 6; ++hit) Rival(1).OnTriggerEnter(BodyOf("PlayerKart"));
     EXPECT_EQ(Hub().eliminatedKarts, 2);
-    EXPECT_EQ(Object("PlayerKart")->GetComponent<CarStats>()->carCurrentPos, 1);
-    // Later contacts anywhere in the arena each schedule another finish.
+    EXPECT_EQ(Place("PlayerKart"), 0) << "the winner is first";
+    // The battle is decided: later contacts anywhere in the arena change nothing.
     Rival(2).OnTriggerEnter(BodyOf("AIKart3"));
     Rival(3).OnTriggerEnter(BodyOf("PlayerKart"));
-    EXPECT_EQ(log.Count("Eliminated Cars 2"), 3);
+    Player().OnTriggerEnter(BodyOf("AIKart2"));
+    EXPECT_EQ(Rival(2).carhealth, 110);
+    EXPECT_EQ(Rival(3).carhealth, 110);
+    EXPECT_EQ(Player().carhealth, 110);
+    EXPECT_EQ(log.Count("Eliminated Cars 2"), 1);
     Run(1.6f);
-    EXPECT_EQ(log.Count("LevelPhinsih2"), 3);
+    EXPECT_EQ(log.Count("LevelPhinsih2"), 1);
     EXPECT_TRUE(Hub().gameWinCheck);
+    EXPECT_EQ(Hub().scoreAwarded, 500);
     EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon), 1);
-    const int enemies = tw::PlayerPrefs::GetInt(PrefKeys::EnemiesEliminated);
-    EXPECT_GE(enemies, 1);
-    EXPECT_LE(enemies, 3);
+    EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::EnemiesEliminated), 1)
+        << "the karts knocked out in this battle";
 
     // The next battle counts its own win.
     Arena(2, 3);
     tw::Time::timeScale = 1.0f;  // the slow motion of the last win went with its scene
     Frame();
-    Hub().eliminatedKarts = 2;
-    Rival(1).OnTriggerEnter(BodyOf("AIKart2"));
+    Hub().eliminatedKarts = 3;
+    for (int hit = 0; hit < 10; ++hit) Rival(1).OnTriggerEnter(BodyOf("AIKart2"));
     Run(1.6f);
     EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon), 2);
+    EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::EnemiesEliminated), 2);
 }
 
-TEST_F(Battle, APlayerKnockedOutWhileTheWinIsPendingLosesAndStoresNoWin) {
-    // Knocked out at once (the player's result comes before the finish) or 0.8 s later (after it).
-    for (const float knockedOutAfter : {0.0f, 0.8f}) {
+TEST_F(Battle, AWonBattleStaysWonWhileTheFinishIsPending) {
+    // Rammed at once, or 0.8 s into the wait for the finish: the stopped winner takes no damage.
+    for (const float rammedAfter : {0.0f, 0.8f}) {
         Arena(2);
         tw::Time::timeScale = 1.0f;
         Frame();
@@ -216,14 +261,17 @@ TEST_F(Battle, APlayerKnockedOutWhileTheWinIsPendingLosesAndStoresNoWin) {
         tw::LogCapture log;
         for (int hit = 0; hit < 6; ++hit) Rival(1).OnTriggerEnter(BodyOf("PlayerKart"));
         ASSERT_EQ(log.Count("Eliminated Cars 2"), 1);
-        Run(knockedOutAfter);
+        Run(rammedAfter);
         for (int hit = 0; hit < 19; ++hit) Player().OnTriggerEnter(BodyOf("AIKart2"));
+        EXPECT_EQ(Player().carhealth, 110) << rammedAfter;
         Run(4.0f);
-        EXPECT_TRUE(log.Contains("PlayerKart POsition")) << knockedOutAfter;
-        EXPECT_TRUE(Hub().gameWinCheck) << knockedOutAfter;  // the results screen either way
-        EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon), 0) << knockedOutAfter;
-        EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::EnemiesEliminated), 0) << knockedOutAfter;
+        EXPECT_FALSE(log.Contains("PlayerKart POsition")) << rammedAfter;
+        EXPECT_TRUE(Hub().gameWinCheck) << rammedAfter;
+        EXPECT_EQ(Place("PlayerKart"), 0) << rammedAfter;
+        EXPECT_EQ(Hub().scoreAwarded, 500) << rammedAfter;
+        EXPECT_TRUE(Object("PlayerKart")->GetComponent<tw::CarController>()->enabled()) << rammedAfter;
     }
+    EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon), 2);
 }
 
 TEST_F(Battle, NoWinOnceThePlayerIsOut) {

@@ -18,9 +18,21 @@ struct TextCase {
 };
 
 TEST(CountdownText, NearestSecondWithHalvesToEven) {
-    const TextCase cases[] = {{30.0f, "00 : 30"}, {29.4f, "00 : 29"}, {4.5f, "00 : 04"},
-                              {5.5f, "00 : 06"},  {6.5f, "00 : 06"},  {0.6f, "00 : 01"},
-                              {61.0f, "01 : 01"}, {125.2f, "02 : 05"}};
+    const TextCase cases[] = {{30.0f, "00 : 30"},
+                              {29.4f, "00 : 29"},
+                              {4.5f, "00 : 04"},
+                              {5.5f, "00 : 06"},
+                              {6.5f, "00 : 06"},
+                              {0.6f, "00 : 01"},
+                              {61.0f, "01 : 01"},
+                              {125.2f, "02 : 05"},
+                              // Just short of a whole minute rounds up to it, never to ":60".
+                              {59.5f, "01 : 00"},
+                              {59.7f, "01 : 00"},
+                              {119.5f, "02 : 00"},
+                              {119.9f, "02 : 00"},
+                              {59.4f, "00 : 59"},
+                              {60.5f, "01 : 00"}};
     for (const TextCase& c : cases) EXPECT_EQ(Countdown::Text(c.secondsLeft), c.shown) << c.secondsLeft;
 }
 

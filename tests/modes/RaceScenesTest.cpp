@@ -121,12 +121,11 @@ TEST_F(MatchRaces, ABattleEndsOnTheResultsScreenAndCountsOneWinAtMost) {
     EXPECT_TRUE(gm.winPannel->activeSelf());
     const nlohmann::json report = RaceReport::Build();
     EXPECT_GE(report["place"].get<int>(), 1);
-    // The computer karts wear each other down chasing the player; several finishes are scheduled
-    // once few are left, and the win counts once.
+    // The battle is decided once: a single finish, one win counted.
     EXPECT_TRUE(gm.winPannel->FindChild("NextButtonMul")->activeSelf());
     EXPECT_FALSE(gm.winPannel->FindChild("NextButton")->activeSelf());
     ASSERT_EQ(report["result"], "win");
-    EXPECT_GT(log.Count("LevelPhinsih"), 1);
+    EXPECT_EQ(log.Count("LevelPhinsih"), 1);
     EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon), 1);
 }
 

@@ -1,12 +1,13 @@
 #include "engine/Animation.h"
 #include "engine/AudioSource.h"
 #include "engine/Time.h"
+#include "modes/KartElimination.h"
 #include "race/LevelManager.h"
 #include "race/PlayerData.h"
 #include "race/RankPropertiesWinPannel.h"
 #include "tests/race/RaceTestSupport.h"
-#include "tracking/CarStats.h"
 #include "tracking/CarPositionManager.h"
+#include "tracking/CarStats.h"
 #include "tracking/FinishPointEffects.h"
 #include "tracking/RankItemGameplay.h"
 #include "vehicle/CarController.h"
@@ -15,10 +16,12 @@
 
 namespace {
 
-int Seconds(const std::string& mmss) { return std::stoi(mmss.substr(0, 2)) * 60 + std::stoi(mmss.substr(3, 2)); }
+int Seconds(const std::string& mmss) {
+    return std::stoi(mmss.substr(0, 2)) * 60 + std::stoi(mmss.substr(3, 2));
+}
 
 class Results : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetRaceProcess(); }
     void TearDown() override { tw::Engine::Reset(); }
 
@@ -150,16 +153,21 @@ TEST_P(CoinsByPlace, PlaceDecidesCoinsAndSuffix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, CoinsByPlace,
-                         ::testing::Values(PlaceCase{1, 500, "1st"}, PlaceCase{2, 400, "2nd"}, PlaceCase{3, 300, "3rd"},
-                                           PlaceCase{4, 200, "4th"}, PlaceCase{5, 100, "5th"}, PlaceCase{6, 0, "6th"}));  // the scene's own text stays
+                         ::testing::Values(PlaceCase{1, 500, "1st"}, PlaceCase{2, 400, "2nd"},
+                                           PlaceCase{3, 300, "3rd"}, PlaceCase{4, 200, "4th"},
+                                           PlaceCase{5, 100, "5th"},
+                                           PlaceCase{6, 0, "6th"}));  // the scene's own text stays
 
-TEST_F(Results, BattlePositionCountsTheComputerKartsStillOn) {
+TEST_F(Results, BattlePositionCountsTheComputerKartsStillIn) {
     GameManager& gm = Race(1);
     MainmenuHandler::Mode = 2;
-    gm.AIKarts[0]->SetActive(false);  // two of the three racing computer karts are left
-    gm.SetPositionTextWinPannel(1);
+    // One of the three computer karts is out, though still on screen; another is merely hidden.
+    KartElimination::Record(*gm.AIKarts[0]);
+    gm.AIKarts[1]->SetActive(false);
+    gm.SetPositionTextWinPannel(3);
     EXPECT_EQ(gm.Mode2Result, 2);
-    EXPECT_EQ(gm.posPannelInWin->text, "3");
+    EXPECT_EQ(gm.posPannelInWin->text, "3") << "the panel shows the player's own place";
+    EXPECT_EQ(gm.scoreAwarded, 300);
 }
 
 TEST_F(Results, DoubleCoinsBringsTheRaceToTwiceTheAwardAndHidesTheButton) {
@@ -182,6 +190,10 @@ TEST_F(Results, DoubleCoinsBringsTheRaceToTwiceTheAwardAndHidesTheButton) {
     EXPECT_EQ(gm.scoreLevelText->text, "1000");
     EXPECT_FALSE(gm.doubleCoinButton->activeSelf());
     EXPECT_EQ(RaceReport::Build()["coins"], 1000);
+    // A reward reported again, or many times over, pays nothing more.
+    for (int again = 0; again < 40; ++again) gm.DoubleCoinsRewarded();
+    EXPECT_EQ(PlayerData::TotalScore(), 1000);
+    EXPECT_EQ(gm.scoreLevelText->text, "1000");
 }
 
 struct ProgressCase {
@@ -239,9 +251,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, BestTime,
                          ::testing::Values(BestCase{0, 80, 80}, BestCase{70, 80, 70}, BestCase{90, 80, 80}));
 
 TEST(RaceTimeFormat, MinutesAndSecondsWithHoursDropped) {
-    const std::pair<int, const char*> cases[] = {{0, "00:00"}, {59, "00:59"}, {75, "01:15"}, {600, "10:00"},
-                                                 {3599, "59:59"}, {3600, "00:00"}, {3725, "02:05"}};
-    for (auto [seconds, text] : cases) EXPECT_EQ(RankPropertiesWinPannel::FormatTime(seconds), text) << seconds;
+    const std::pair<int, const char*> cases[] = {{0, "00:00"},   {59, "00:59"},   {75, "01:15"},
+                                                 {600, "10:00"}, {3599, "59:59"}, {3600, "00:00"},
+                                                 {3725, "02:05"}};
+    for (auto [seconds, text] : cases)
+        EXPECT_EQ(RankPropertiesWinPannel::FormatTime(seconds), text) << seconds;
 }
 
 TEST_F(Results, FailPathFreezesTheRaceUnderTheFailPanel) {
@@ -269,7 +283,7 @@ TEST_F(Results, FailPathFreezesTheRaceUnderTheFailPanel) {
 }
 
 class Knockout : public Results {
-protected:
+  protected:
     // Counters decide the order while the race runs: the player's sets where it ranks.
     void Order(GameManager& gm, int playerCounter) {
         for (auto& kart : *gm.allCars)

@@ -6,7 +6,7 @@
 namespace {
 
 class Ranking : public TrackingTest {
-protected:
+  protected:
     // Three checkpoints at z = 20, 40, 60.
     void SetUp() override {
         TrackingTest::SetUp();
@@ -49,15 +49,71 @@ TEST_F(Ranking, CloserToTheNextCheckpointIsAhead) {
     EXPECT_EQ((*gm->allCars)[0].get(), ahead.counter);  // the controller's own list is reordered
 }
 
-TEST_F(Ranking, LeaderCrossingTheLapLineDropsBehindKartsThatPassedACheckpoint) {
-    FixtureKart leader = At("Leader", 0, {0, 0, 61});  // just crossed the line: counter back to 0
+// Laps completed first, then the checkpoint counter of the current lap, then nearness to the
+// next checkpoint (checkpoints at z = 20, 40, 60; the last is the lap line).
+struct RankCase {
+    const char* what;
+    struct Kart {
+        const char* name;
+        int laps;
+        int counter;
+        float z;
+    };
+    std::vector<Kart> karts;
+    std::vector<const char*> order;  // first place first
+};
+class RankingCases : public Ranking, public ::testing::WithParamInterface<RankCase> {};
+
+TEST_P(RankingCases, LapsThenCheckpointThenDistance) {
+    const RankCase& c = GetParam();
+    std::vector<FixtureKart> karts;
+    for (const auto& k : c.karts) {
+        karts.push_back(At(k.name, k.counter, {0, 0, k.z}));
+        karts.back().stats->lapsCovered = k.laps;
+    }
+    CarPositionManager* ranking = AddRanking();
+    RankOnce(ranking);
+    for (size_t place = 0; place < c.order.size(); ++place) {
+        CarStats* stats = ranking->GetVehicleRank(static_cast<int>(place));
+        ASSERT_NE(stats, nullptr) << c.what;
+        EXPECT_EQ(stats->carName, c.order[place]) << c.what << ", place " << place + 1;
+        EXPECT_EQ(stats->carCurrentPos, static_cast<int>(place)) << c.what << ", " << stats->carName;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RankingCases,
+    ::testing::Values(RankCase{"leader just across the lap line",
+                               {{"Rival", 0, 2, 58}, {"Leader", 1, 0, 61}, {"Back", 0, 1, 30}},
+                               {"Leader", "Rival", "Back"}},
+                      RankCase{"a lapped kart ahead on the road stays behind",
+                               {{"Lapped", 0, 2, 55}, {"Lapper", 1, 1, 25}},
+                               {"Lapper", "Lapped"}},
+                      RankCase{"two laps down behind one lap down",
+                               {{"TwoDown", 0, 2, 59}, {"OneDown", 1, 0, 5}, {"Leader", 2, 0, 2}},
+                               {"Leader", "OneDown", "TwoDown"}},
+                      RankCase{"same lap and counter: nearer the next checkpoint leads",
+                               {{"Far", 1, 1, 22}, {"Near", 1, 1, 38}, {"Mid", 1, 1, 30}},
+                               {"Near", "Mid", "Far"}},
+                      RankCase{"same lap: the higher counter leads whatever the distance",
+                               {{"Counter1", 2, 1, 39.9f}, {"Counter2", 2, 2, 41}},
+                               {"Counter2", "Counter1"}}),
+    [](const ::testing::TestParamInfo<RankCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(Ranking, KnockoutTakesTheTrueLastWhenTheLeaderHasJustCrossedTheLine) {
+    FixtureKart leader = At("Leader", 0, {0, 0, 61});
     leader.stats->lapsCovered = 1;
-    FixtureKart lapDown = At("LapDown", 1, {0, 0, 25});
-    FixtureKart chaser = At("Chaser", 2, {0, 0, 45});
-    RankOnce(AddRanking());
-    EXPECT_EQ(chaser.stats->carCurrentPos, 0);
-    EXPECT_EQ(lapDown.stats->carCurrentPos, 1);
-    EXPECT_EQ(leader.stats->carCurrentPos, 2);
+    At("Rival", 2, {0, 0, 59});
+    FixtureKart last = At("Last", 1, {0, 0, 30});
+    CarPositionManager* ranking = AddRanking();
+    gm->rankingManager = ranking->HandleAs<CarPositionManager>();
+    gm->totalVehicles = 3;
+    RankOnce(ranking);
+    gm->SetUIForPositions();  // sorts the list as the race display does every frame
+    gm->EliminateLastPlayer();
+    EXPECT_FALSE(last.root->activeSelf());
+    EXPECT_TRUE(leader.root->activeSelf());
+    EXPECT_EQ(gm->allCars->size(), 2u);
 }
 
 TEST_F(Ranking, FinishedKartKeepsItsPlaceAndCountsAheadOfEveryone) {
@@ -168,7 +224,8 @@ TEST_F(TrackingTest, ComputerDriversDrawANameAndOneOfTheFirstFourteenFlags) {
         tw::GameObject* kart = scene->CreateObject("Rival" + std::to_string(i));
         auto* stats = kart->AddComponent<CarStats>();
         stats->FlagPlayer = kart->AddComponent<tw::Image>()->HandleAs<tw::Image>();
-        stats->nameText = scene->CreateObject("Label", kart)->AddComponent<tw::TextMesh>()->HandleAs<tw::TextMesh>();
+        stats->nameText =
+            scene->CreateObject("Label", kart)->AddComponent<tw::TextMesh>()->HandleAs<tw::TextMesh>();
         rivals.push_back(stats);
     }
     tw::WakeBatch batch(*scene);
