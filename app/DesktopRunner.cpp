@@ -69,6 +69,10 @@ KeyCode FromScancode(SDL_Scancode s) {
             return KeyCode::Tab;
         case SDL_SCANCODE_BACKSPACE:
             return KeyCode::Backspace;
+        case SDL_SCANCODE_R:
+            return KeyCode::R;
+        case SDL_SCANCODE_F3:
+            return KeyCode::F3;
         default:
             return KeyCode::None;
     }
@@ -87,6 +91,8 @@ KeyCode FromPadButton(Uint8 b) {
         case SDL_CONTROLLER_BUTTON_START:
         case SDL_CONTROLLER_BUTTON_BACK:
             return KeyCode::Escape;
+        case SDL_CONTROLLER_BUTTON_X:  // put the kart back on the road
+            return KeyCode::R;
         default:
             return KeyCode::None;
     }

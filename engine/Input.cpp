@@ -109,13 +109,14 @@ void Input::BeginFrame() {
     for (auto& t : g.touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = glm::vec2(0.0f);
+        t.beganThisFrame = false;
     }
     for (auto& q : g.queuedTouches) {
         auto it = std::find_if(g.touches.begin(), g.touches.end(), [&](const Touch& t) { return t.fingerId == q.id; });
         if (q.phase == TouchPhase::Began || it == g.touches.end()) {
             if (it != g.touches.end()) g.touches.erase(it);
             if (q.phase == TouchPhase::Ended || q.phase == TouchPhase::Canceled) continue;
-            g.touches.push_back({q.id, TouchPhase::Began, q.pos, glm::vec2(0.0f)});
+            g.touches.push_back({q.id, TouchPhase::Began, q.pos, glm::vec2(0.0f), true});
             continue;
         }
         it->deltaPosition += q.pos - it->position;

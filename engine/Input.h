@@ -8,6 +8,7 @@ namespace tw {
 
 enum class KeyCode {
     None, Escape, Space, Return, Left, Right, Up, Down, W, A, S, D, C, P, M, F11, F12, Tab, Backspace,
+    R, F3,
     Count
 };
 
@@ -18,6 +19,9 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
     glm::vec2 position{0.0f};       // screen pixels, origin top-left
     glm::vec2 deltaPosition{0.0f};  // movement since the last frame
+    // Went down this frame as well: a touch that is Ended here but began in the same frame is a
+    // whole tap, which must still press and click.
+    bool beganThisFrame = false;
 };
 
 // Input as the game reads it. The runners feed events between frames; BeginFrame turns them into

@@ -19,6 +19,7 @@
 #include "race/FocusPause.h"
 #include "race/GameManager.h"
 #include "race/GameStartAnimation.h"
+#include "race/LevelManager.h"
 #include "race/PlayerData.h"
 #include "race/RaceOptions.h"
 #include "race/RankPropertiesWinPannel.h"
@@ -40,9 +41,11 @@
 #include "vehicle/CarController.h"
 #include "vehicle/Dashboard.h"
 #include "vehicle/KartEngineSound.h"
+#include "vehicle/KartRescue.h"
 #include "vehicle/PlayerCarInput.h"
 #include "vehicle/RaceCamera.h"
 #include "vehicle/TouchControlButton.h"
+#include "vehicle/WaypointRoute.h"
 
 namespace {
 using tw::GameObject;
@@ -452,6 +455,107 @@ void AddMatchParts(Scene& scene, GameManager& gm) {
     }
 }
 
+// Distance from p to the nearest point of a closed polyline, in the ground plane.
+float DistanceToLoop(const std::vector<glm::vec2>& loop, glm::vec2 p) {
+    float best = 1e30f;
+    for (size_t i = 0; i < loop.size(); ++i) {
+        const glm::vec2 a = loop[i], b = loop[(i + 1) % loop.size()];
+        const glm::vec2 ab = b - a;
+        const float len2 = glm::dot(ab, ab);
+        const float u = len2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        best = std::min(best, glm::length(a + ab * u - p));
+    }
+    return best;
+}
+
+// Where a rescued kart goes: onto its last passed checkpoint (the lap line before the first),
+// facing along the route, moved across the road if another kart already stands there. The
+// checkpoint's own volume does not count a kart twice, so its counter stays as it was.
+bool RescuePose(const tw::GameObject& kart, tw::KartRescue::Pose* pose) {
+    GameManager* gm = GameManager::Live();
+    if (!gm || gm->positionCheckPoints.empty()) return false;
+    const auto* counter = kart.GetComponent<CheckPointTriggered>();
+    const int count = static_cast<int>(gm->positionCheckPoints.size());
+    const int passed = counter ? counter->triggeredCheckPoint : 0;
+    const int index = passed >= 1 && passed <= count ? passed - 1 : count - 1;
+    const GameObject* checkpoint = gm->positionCheckPoints[static_cast<size_t>(index)].get();
+    if (!checkpoint) return false;
+    glm::vec3 at = checkpoint->transform.position();
+    float yaw = checkpoint->transform.yawDegrees();
+    if (LevelManager* level = gm->levelManager.get())
+        if (tw::WaypointRoute* route = level->waypointsAIContainer.get(); route && route->Count() > 1) {
+            const glm::vec3 dir = route->DirectionAtDistance(route->DistanceAlong(at));
+            if (std::abs(dir.x) + std::abs(dir.z) > 1e-3f) yaw = glm::degrees(std::atan2(dir.x, dir.z));
+        }
+    const glm::vec3 across = tw::Transform::YawRotation(yaw) * glm::vec3(1, 0, 0);
+    std::vector<glm::vec3> others;
+    for (const auto& entry : *gm->allCars)
+        if (const CheckPointTriggered* c = entry.get(); c && &c->gameObject() != &kart)
+            others.push_back(c->transform().position());
+    for (float shift : {0.0f, 3.0f, -3.0f, 6.0f, -6.0f}) {
+        const glm::vec3 spot = at + across * shift;
+        const bool clear = std::none_of(others.begin(), others.end(), [&](const glm::vec3& o) {
+            return glm::length(glm::vec2(o.x - spot.x, o.z - spot.z)) < 3.0f;
+        });
+        if (clear) {
+            at = spot;
+            break;
+        }
+    }
+    pose->position = at;
+    pose->yawDegrees = yaw;
+    return true;
+}
+
+// Every kart can be put back on the road; the player's through a fade of the whole screen.
+void AddRescue(Scene& scene, GameManager& gm, const std::shared_ptr<RaceContent>& content, GameObject* canvas,
+               GameObject* player) {
+    tw::Image* cover = UF::FullPanel(scene, canvas, "RescueFade", glm::vec4(0.0f, 0.0f, 0.0f, 0.0f));
+    cover->gameObject().SetActive(false);
+    // The road of the level being raced, read once when first asked.
+    struct Road {
+        std::vector<glm::vec2> centre;
+        float reach = 0.0f;
+        bool known = false;
+    };
+    auto road = std::make_shared<Road>();
+    auto drivable = [road, content](const glm::vec3& p) {
+        if (!road->known) {
+            GameManager* live = GameManager::Live();
+            const LevelSelectionData* level = live ? live->level() : nullptr;
+            if (!level || !content->track) return true;
+            road->known = true;
+            try {
+                const auto track = content->track(level->country);
+                if (track && !track->isArena && track->centerLine.size() > 2) {
+                    road->centre = track->centerLine;
+                    // The walls stand a few metres off the road; a kart beyond them has gone
+                    // through.
+                    road->reach = track->width * 0.5f + 4.5f;
+                }
+            } catch (const std::exception&) {
+                road->centre.clear();
+            }
+        }
+        return road->centre.empty() || DistanceToLoop(road->centre, {p.x, p.z}) <= road->reach;
+    };
+    auto equip = [&](GameObject* kart, bool player) {
+        auto* rescue = kart->AddComponent<tw::KartRescue>();
+        const tw::Handle<GameObject> self = kart->handle();
+        rescue->placeBack = [self](tw::KartRescue::Pose* pose) {
+            const GameObject* k = self.get();
+            return k && RescuePose(*k, pose);
+        };
+        rescue->onDrivable = drivable;
+        if (player) rescue->fadeCover = cover->HandleAs<tw::Widget>();
+    };
+    for (auto& h : gm.playerKarts) equip(h.get(), true);
+    for (auto& h : gm.AIKarts) equip(h.get(), false);
+    if (GameObject* ui = gm.uiGameplay.get(); ui && player)
+        UF::ButtonTo(scene, ui, "RescueButton", "RESCUE", kTopLeft, {360, 20}, {120, 70},
+                     player->GetComponent<tw::KartRescue>(), "Request");
+}
+
 void RegisterMenuPlaceholder() {
     if (tw::SceneManager::IsRegistered("MainMenu")) return;
     tw::SceneManager::Register("MainMenu", [](Scene& scene) { scene.CreateObject("MainMenuPlaceholder"); });
@@ -531,6 +635,7 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     gm.ExplosionSound = H(explosion);
     gm.rankingManager = H(scene.CreateObject("RankingManager")->AddComponent<CarPositionManager>());
     AddMatchParts(scene, gm);
+    AddRescue(scene, gm, content, canvasObject, playerKart);
 }
 
 void RegisterGamePlayScene(std::shared_ptr<RaceContent> content) {

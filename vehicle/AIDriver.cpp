@@ -37,6 +37,11 @@ void AIDriver::SetRoute(WaypointRoute* r) {
     progress_ = -1.0f;
 }
 
+void AIDriver::OnRescued() {
+    progress_ = -1.0f;
+    stuckTime_ = reverseTime_ = reverseElapsed_ = reverseStill_ = 0.0f;
+}
+
 void AIDriver::SetChaseTarget(GameObject* target) {
     chaseTarget = target ? target->handle() : Handle<GameObject>();
     drivingType = DrivingType::ChaseTarget;

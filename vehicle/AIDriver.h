@@ -31,6 +31,9 @@ class AIDriver : public Component {
     // Where the driver believes it is along its route, in metres from the route's start.
     float routeDistance() const { return progress_; }
 
+    // The kart was put back on the road: find the route again and forget any back-off under way.
+    void OnRescued();
+
     void Awake() override;
     void FixedUpdate() override;
     void OnDisable() override;

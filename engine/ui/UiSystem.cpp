@@ -41,11 +41,13 @@ Widget* UiSystem::HitTest(Scene& scene, glm::vec2 p) {
 void UiSystem::ProcessInput(Scene& scene) {
     for (const Touch& t : Input::touches()) {
         PointerEvent e{t.fingerId, t.position};
-        if (t.phase == TouchPhase::Began) {
+        if (t.phase == TouchPhase::Began || t.beganThisFrame) {
             Widget* w = HitTest(scene, t.position);
             g_pressed[t.fingerId] = w ? w->HandleAs<Widget>() : Handle<Widget>();
             if (w) w->OnPointerDown(e);
-        } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+        }
+        if (t.phase == TouchPhase::Began) continue;
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
             auto it = g_pressed.find(t.fingerId);
             if (it == g_pressed.end()) continue;
             Handle<Widget> h = it->second;

@@ -161,5 +161,59 @@ TEST_F(ControlsTest, ActivePlayerVehicleFollowsTheEnabledPlayerKart) {
     EXPECT_EQ(PlayerVehicle::Active(), nullptr);
 }
 
+// Keys and buttons are full or nothing; the kart makes a correction of a tap and a turn of a hold,
+// turning less the faster it goes. The stick steers as far as it is pushed.
+struct SteerCase {
+    const char* what;
+    float kmh;          // speed when the key goes down
+    float holdSeconds;  // how long the key is held
+    float minTurn, maxTurn;  // heading change in degrees one second after the press
+};
+class DigitalSteering : public ControlsTest, public ::testing::WithParamInterface<SteerCase> {};
+
+TEST_P(DigitalSteering, ATapCorrectsAndAHoldTurns) {
+    const SteerCase& c = GetParam();
+    BuildControls();
+    car->topSpeedKmh = 95.0f;
+    Input::FeedKey(KeyCode::Up, c.kmh > 50.0f);
+    car->rigidbody()->SetVelocity({0.0f, 0.0f, c.kmh / 3.6f});
+    Run(0.05f);
+    Input::FeedKey(KeyCode::Right, true);
+    Run(c.holdSeconds);
+    Input::FeedKey(KeyCode::Right, false);
+    Run(1.0f - c.holdSeconds);
+    const float turn = car->transform().yawDegrees();
+    EXPECT_GT(turn, c.minTurn) << c.what;
+    EXPECT_LT(turn, c.maxTurn) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DigitalSteering,
+                         ::testing::Values(SteerCase{"short tap at 75 km/h", 75.0f, 0.12f, 0.5f, 6.0f},
+                                           SteerCase{"long tap at 75 km/h", 75.0f, 0.4f, 3.0f, 22.0f},
+                                           SteerCase{"hold through a hairpin at 25 km/h", 25.0f, 1.0f, 70.0f, 140.0f}));
+
+TEST_F(ControlsTest, DigitalSteeringRampsInWhileTheStickSteersAtOnce) {
+    BuildControls();
+    car->rigidbody()->SetVelocity({0.0f, 0.0f, 20.0f});
+    Input::FeedKey(KeyCode::Up, true);
+    Run(0.05f);
+    Input::FeedKey(KeyCode::Left, true);
+    Engine::Frame(1.0f / 60.0f);
+    const float first = car->steerInput;
+    EXPECT_LT(first, 0.0f);
+    EXPECT_GT(first, -0.2f) << "the key turns the wheels in over a moment";
+    Run(0.5f);
+    EXPECT_LT(car->steerInput, -0.5f);
+    EXPECT_GT(car->steerInput, -0.9f) << "at speed a held key keeps back part of the lock";
+    Input::FeedKey(KeyCode::Left, false);
+    Run(0.1f);
+    EXPECT_EQ(car->steerInput, 0.0f) << "letting go straightens quickly";
+
+    Input::FeedAxis("Horizontal", 0.5f);
+    Engine::Frame(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(car->steerInput, 0.5f);
+    Input::FeedAxis("Horizontal", 0.0f);
+}
+
 }  // namespace
 }  // namespace tw::testing
