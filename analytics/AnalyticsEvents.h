@@ -2,10 +2,11 @@
 #include <string>
 #include <vector>
 
-// Bare named events for the analytics service. Until the service client is wired in, events are
-// written to the log and kept in memory so a run can be checked.
+// The game's bare named events ("Selected Level7", "Completed Level7", "Kart Unlocked3"), sent
+// straight to the analytics client whether or not its set-up has finished (the client holds them
+// until it has). What was handed over is also kept for the run, so it can be checked.
 class AnalyticsEvents {
-public:
+  public:
     AnalyticsEvents() = delete;
 
     static void LogEvent(const std::string& name);

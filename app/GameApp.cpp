@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include "analytics/AnalyticsObject.h"
+#include "analytics/AnalyticsRun.h"
 #include "app/DesktopRunner.h"
 #include "app/LeakCheck.h"
 #include "engine/DataDir.h"
@@ -51,7 +53,10 @@ bool HasContent(const fs::path& dir) {
 // Until the front end lands, the splash is a plain scene that goes nowhere.
 void RegisterFallbackScenes() {
     if (!tw::SceneManager::IsRegistered("Splash"))
-        tw::SceneManager::Register("Splash", [](tw::Scene& s) { s.CreateObject("Splash"); });
+        tw::SceneManager::Register("Splash", [](tw::Scene& s) {
+            s.CreateObject("Splash");
+            AnalyticsObject::Create(s);
+        });
 }
 
 // A race that never ends (a stuck kart, a frozen clock) must not hang an automated run.
@@ -156,6 +161,11 @@ int RunGame(const AppOptions& o) {
         return 0;
     }
 
+    AnalyticsRun::Begin(dataDir);
+    struct AnalyticsEnd {
+        ~AnalyticsEnd() { AnalyticsRun::End(); }
+    } analyticsEnd;
+
     const std::string contentDir = ResolveContentDir(o.contentDir);
     try {
         tw::Log::Info("content: " + contentDir);
@@ -214,6 +224,8 @@ int RunGame(const AppOptions& o) {
                              "Flag_US",    "Flag_07",       "Flag_08",   "Flag_09",         "Flag_10",
                              "Flag_11",    "Flag_12",       "Flag_13",   "Flag_14"};
         tw::SceneManager::LoadSceneNow("GamePlay");
+        // The splash is skipped: its surviving analytics object comes with the race instead.
+        if (tw::Scene* scene = tw::SceneManager::ActiveScene()) AnalyticsObject::Create(*scene);
         stop.untilRaceOver = true;
     } else {
         if (!o.headless && !(display = OpenDisplay(contentDir)).window) {
@@ -238,6 +250,7 @@ int RunGame(const AppOptions& o) {
         }
     }
     tw::Engine::SetRenderer(nullptr);
+    AnalyticsRun::End();
     tw::Engine::Reset();
     // A headless run is an automated one: progress that could not be stored is a failed run.
     if (!tw::PlayerPrefs::Save() && tw::PlayerPrefs::UnsavedChanges() > 0 && o.headless) status = 1;

@@ -5,6 +5,7 @@
 
 #include "ads/GoogleAdMobController.h"
 #include "analytics/AnalyticsEvents.h"
+#include "analytics/OwnAnalytics.h"
 #include "engine/Animation.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
@@ -321,6 +322,7 @@ void GameManager::StartCameraCutSCene() {
         if (CheckPointTriggered* kart = entry.get())
             if (tw::CarController* car = kart->car()) car->canControl = true;
     gameState = GameState::GamePlay;
+    if (OwnAnalytics* analytics = OwnAnalytics::instance.get()) analytics->level_start(MainmenuHandler::levelSelected);
     for (auto& kart : playerKarts)
         if (auto* body = kart ? kart->GetComponent<tw::Rigidbody>() : nullptr) body->SetKinematic(false);
     SetActive(uiGameplay, true);

@@ -158,6 +158,8 @@ class GameManager : public tw::Component {
     const KartList& eliminated() const { return eliminated_; }
     bool resultPanelShown() const { return resultPanelShown_; }
     bool failPanelShown() const { return failPanelShown_; }
+    // True once the player has won this race (a single race is won by finishing at all).
+    bool PlayerWon() const;
     tw::GameObject* CameraObject(int number) const;  // Camera1..Camera16
 
   private:

@@ -3,6 +3,7 @@
 
 #include "ads/GoogleAdMobController.h"
 #include "analytics/AnalyticsEvents.h"
+#include "analytics/OwnAnalytics.h"
 #include "engine/Animation.h"
 #include "engine/AudioSource.h"
 #include "engine/Log.h"
@@ -178,7 +179,28 @@ void GameManager::WinPannelActivate() {
         if (auto* animator = pos->GetComponent<tw::Animator>()) animator->SetBool("isWinPannel", true);
     SetActive(winPannel, true);
     resultPanelShown_ = true;
-    AnalyticsEvents::LogEvent("Completed Level" + std::to_string(MainmenuHandler::levelSelected));
+    // A lost battle also ends on this panel: only a win is reported as a completed level.
+    OwnAnalytics* analytics = OwnAnalytics::instance.get();
+    if (PlayerWon()) {
+        AnalyticsEvents::LogEvent("Completed Level" + std::to_string(MainmenuHandler::levelSelected));
+        if (analytics) analytics->LevelComplete(MainmenuHandler::levelSelected);
+    } else if (analytics) {
+        analytics->LevelFail(MainmenuHandler::levelSelected);
+    }
+}
+
+bool GameManager::PlayerWon() const {
+    if (!gameWinCheck || failPanelShown_) return false;
+    if (ModeNumber() == 1) return true;
+    // The battle is won by still driving when it ends.
+    for (const auto& entry : entrants_) {
+        const CheckPointTriggered* kart = entry.get();
+        const CarStats* stats = kart ? kart->stats() : nullptr;
+        if (!stats || stats->carName != CarStats::kPlayerName) continue;
+        const tw::CarController* car = kart->car();
+        return car && car->enabled();
+    }
+    return false;
 }
 
 void GameManager::DoubleCoinReWardedVideo() {
@@ -210,7 +232,10 @@ void GameManager::LevelFailed() {
     (live ? live : this)->gameState = GameState::GameLose;
     tw::Time::timeScale = 0.0f;
     SetActive(failePanel, true);
+    const bool firstFailure = !failPanelShown_;
     failPanelShown_ = true;
+    if (OwnAnalytics* analytics = OwnAnalytics::instance.get(); analytics && firstFailure)
+        analytics->LevelFail(MainmenuHandler::levelSelected);
     if (tw::CarController* car = currentKart.get()) car->brakeInput = kHardStop;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ads/GoogleAdMobController.h"
 #include "analytics/AnalyticsEvents.h"
+#include "analytics/OwnAnalytics.h"
 #include "engine/Engine.h"
 #include "engine/PlayerPrefs.h"
 #include "frontend/MainmenuHandler.h"
@@ -10,6 +11,8 @@
 #include "race/GameManager.h"
 #include "race/RaceOptions.h"
 #include "race/RaceReport.h"
+#include "sdk/analytics/AnalyticsBackend.h"
+#include "sdk/analytics/AnalyticsClient.h"
 #include "scenes/RaceContent.h"
 #include "tracking/CollisionDetection.h"
 #include "tracking/PlayerCollisionDetection.h"
@@ -26,6 +29,9 @@ void ResetGameProcess() {
     SoundsManager::Reset();
     GoogleAdMobController::Reset();
     AnalyticsEvents::Reset();
+    OwnAnalytics::Reset();
+    sdk::AnalyticsClient::Reset();
+    sdk::AnalyticsBackend::Reset();
     PickUpHelper::Reset();
     CollisionDetection::Reset();
     PlayerCollisionDetection::Reset();
