@@ -59,6 +59,8 @@ std::set<std::string> g_dirty;
 bool g_clearAll = false;
 std::string g_whyUnsaved;
 std::chrono::steady_clock::time_point g_nextRetry;
+// Tests only: runs inside a batch after each write (PlayerPrefs::SetBatchWriteHook).
+std::function<void(const std::string&)> g_batchHook;
 // Keys whose unreadable value has been reported once already.
 std::set<std::string> g_reported;
 
@@ -579,6 +581,7 @@ void PlayerPrefs::Close() {
     }
     Reset();
     g_busyTimeoutMs = kDefaultBusyTimeoutMs;
+    g_batchHook = nullptr;
 }
 
 bool PlayerPrefs::IsOpen() {
@@ -649,6 +652,65 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
     std::lock_guard lock(g_mutex);
     Write(key, &value, PutString, "write '" + key + "'");
+}
+
+namespace {
+// The whole batch in one transaction on `store`; rolled back on the first refusal.
+int WriteBatch(Store& store, const std::vector<PrefWrite>& writes, std::string* message) {
+    sqlite3* db = store.db.get();
+    Failure failure;
+    if (!Exec(db, "BEGIN IMMEDIATE", nullptr, &failure)) {
+        *message = failure.message;
+        return SQLITE_BUSY;
+    }
+    int rc = SQLITE_DONE;
+    for (const PrefWrite& w : writes) {
+        if (const int* number = std::get_if<int>(&w.value))
+            rc = PutInt(store, w.key, number, message);
+        else
+            rc = PutString(store, w.key, &std::get<std::string>(w.value), message);
+        if (rc != SQLITE_DONE) break;
+        if (g_batchHook) g_batchHook(w.key);
+    }
+    if (rc == SQLITE_DONE && !Exec(db, "COMMIT", nullptr, &failure)) {
+        rc = SQLITE_IOERR;
+        *message = failure.message;
+    }
+    if (rc != SQLITE_DONE) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
+}
+}  // namespace
+
+bool PlayerPrefs::SetAll(const std::vector<PrefWrite>& writes) {
+    std::lock_guard lock(g_mutex);
+    Store* store = Current();
+    if (!store || writes.empty()) return store != nullptr;
+    std::string message;
+    if (Attached()) {
+        const int rc = WriteBatch(*store, writes, &message);
+        if (rc == SQLITE_DONE) return true;
+        if (rc == SQLITE_TOOBIG) {
+            Log::Error("preferences: cannot write '" + writes.front().key +
+                       "' and the rest of its batch: " + message);
+            return false;
+        }
+        Detach(writes.front().key, message);
+        store = g_store.get();
+    }
+    if (WriteBatch(*store, writes, &message) != SQLITE_DONE) {
+        Log::Error("preferences: cannot write '" + writes.front().key +
+                   "' and the rest of its batch: " + message);
+        return false;
+    }
+    if (g_path.empty()) return true;
+    for (const PrefWrite& w : writes) g_dirty.insert(w.key);
+    Sync(false);  // hands every held change to the file in one transaction
+    return true;
+}
+
+void PlayerPrefs::SetBatchWriteHook(std::function<void(const std::string& key)> hook) {
+    std::lock_guard lock(g_mutex);
+    g_batchHook = std::move(hook);
 }
 
 bool PlayerPrefs::HasKey(const std::string& key) {

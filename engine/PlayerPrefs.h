@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace tw {
@@ -13,6 +15,12 @@ namespace tw {
 // process holding the lock past the busy timeout), the game plays on with a copy in memory of
 // what could be read: changes stay in memory, one error line says so, and they are written to
 // the file as soon as a later write, Save or Close finds it writable again.
+// One value of a batch written by PlayerPrefs::SetAll: an integer or a text.
+struct PrefWrite {
+    std::string key;
+    std::variant<int, std::string> value;
+};
+
 class PlayerPrefs {
   public:
     PlayerPrefs() = delete;
@@ -41,6 +49,14 @@ class PlayerPrefs {
     static void SetInt(const std::string& key, int value);
     static std::string GetString(const std::string& key, const std::string& defaultValue = "");
     static void SetString(const std::string& key, const std::string& value);
+    // Writes every value in one transaction: whatever stops the process, the store holds either
+    // all of them or none (a store kept in memory takes them together too, and hands them to the
+    // file in one transaction later). Returns false, logging why and with nothing written, when
+    // the batch could not be taken at all.
+    static bool SetAll(const std::vector<PrefWrite>& writes);
+    // Tests only: called inside SetAll after each value is written and before the commit, so a
+    // test can stop the process in the middle of a batch. Close() removes it.
+    static void SetBatchWriteHook(std::function<void(const std::string& key)> hook);
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();

@@ -232,8 +232,7 @@ void GameManager::NoTrack() {
 }
 
 int GameManager::SelectedKartIndex() const {
-    return PlayerData::SafeIndex(PlayerData::KartSelected(), static_cast<int>(playerKarts.size()),
-                                 PrefKeys::KartSelected);
+    return PlayerData::SelectedOwnedKart(static_cast<int>(playerKarts.size()));
 }
 
 CheckPointTriggered* GameManager::PlayerKartCounter(int index) const {

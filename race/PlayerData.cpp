@@ -74,3 +74,12 @@ int PlayerData::SafeIndex(int stored, int count, const char* key) {
                    " is outside the list of " + std::to_string(count) + " entries; using 0");
     return 0;
 }
+
+int PlayerData::SelectedOwnedKart(int count) {
+    const int index = SafeIndex(KartSelected(), count, PrefKeys::KartSelected);
+    if (index != 0 && !IsKartOwned(index)) {
+        tw::Log::Error("stored kart " + std::to_string(index) + " is not owned; racing kart 0");
+        return 0;
+    }
+    return index;
+}

@@ -52,4 +52,7 @@ class PlayerData {
     // A stored index used to pick from a list of count entries: stored when it is inside the
     // list, else 0 with an error logged that names the key.
     static int SafeIndex(int stored, int count, const char* key);
+    // The stored kart to race among count karts: SafeIndex of "KartSelected", and kart 0, with an
+    // error logged, when the store names a kart that is not owned (the garage stores owned karts only).
+    static int SelectedOwnedKart(int count);
 };

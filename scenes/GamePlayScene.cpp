@@ -611,8 +611,7 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
         kart->GetComponent<CarStats>()->FlagPlayer = H(hud.playerFlag);
         gm.playerKarts.push_back(kart->handle());
     }
-    const int selected =
-        PlayerData::SafeIndex(PlayerData::KartSelected(), playerKartCount, PrefKeys::KartSelected);
+    const int selected = PlayerData::SelectedOwnedKart(playerKartCount);
     GameObject* playerKart = gm.playerKarts[selected].get();
     // Computer karts race on the player's own kart, told apart by colour, so the level's
     // difficulty comes from how well they drive: their skills rise from level 1 to the last.

@@ -29,6 +29,7 @@ protected:
 
 TEST_F(RaceSetUp, SelectedGarageKartTakesThePlayersSpawnPointAndTheHandOverReleasesEveryPlayerKart) {
     PlayerData::SetKartSelected(2);
+    PlayerData::SetKartUnlocked("0,2,");
     tw::LogCapture log;
     GameManager& gm = LoadRace(1);
     ASSERT_EQ(gm.allCars->size(), 6u);
