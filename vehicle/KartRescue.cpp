@@ -20,7 +20,7 @@ glm::vec2 Flat(const glm::vec3& v) {
 }
 }  // namespace
 
-void KartRescue::Awake() {
+KartRescue::KartRescue() {
     Bind("Request", &KartRescue::Request);
 }
 

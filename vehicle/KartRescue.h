@@ -42,7 +42,7 @@ class KartRescue : public Component {
     bool rescuing() const { return phase_ != Phase::Idle; }
     int rescues() const { return rescues_; }
 
-    void Awake() override;
+    KartRescue();
     void Update() override;
     void OnDisable() override;
 

@@ -6,7 +6,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "vehicle/CarController.h"
 
@@ -15,6 +17,17 @@ namespace {
 float Damp(float rate, float dt) {
     return std::clamp(rate * dt, 0.0f, 1.0f);
 }
+
+// The nearest fixed, solid fixture along a ray.
+class FixedObstacleRay : public b2RayCastCallback {
+  public:
+    float fraction = 1.0f;
+    float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float f) override {
+        if (fixture->IsSensor() || fixture->GetBody()->GetType() != b2_staticBody) return -1.0f;
+        fraction = std::min(fraction, f);
+        return f;
+    }
+};
 
 float LerpAngle(float from, float to, float t) {
     const float delta = std::remainder(to - from, 360.0f);
@@ -74,7 +87,16 @@ void RaceCamera::Chase(const glm::vec3& at, float targetYaw, float dt) {
         eyeHeight_ = glm::mix(eyeHeight_, wantedHeight, Damp(heightDamping, dt));
     }
     const glm::vec3 ahead = Transform::YawRotation(yaw_) * glm::vec3(0, 0, 1);
-    glm::vec3 eye = at - ahead * distance;
+    // Nothing solid may stand between the kart and the camera: move in in front of it at once,
+    // then ease back out once the way is clear.
+    const float full = std::max(0.0f, distance);
+    const float clear = ClearDistance(at, at - ahead * (full + wallClearance));
+    const float allowed = std::clamp(clear - wallClearance, std::min(full, 0.3f), full);
+    if (snap_ || reach_ < 0.0f || allowed < reach_)
+        reach_ = allowed;
+    else
+        reach_ = std::min(allowed, reach_ + (full - reach_) * Damp(pullOutRate, dt) + 0.02f * dt);
+    glm::vec3 eye = at - ahead * reach_;
     eye.y = eyeHeight_;
     // Aim past the kart rather than at its middle: the far view keeps it low in the picture, and
     // the near view (a driver's-eye distance) looks down the road instead of into the seat.
@@ -87,6 +109,14 @@ void RaceCamera::Chase(const glm::vec3& at, float targetYaw, float dt) {
         const float wanted = minimumFov + std::min(maximumFovGain, kmh * fovPerKmh);
         cam->fieldOfView = snap_ ? wanted : glm::mix(cam->fieldOfView, wanted, Damp(2.0f, dt));
     }
+}
+
+float RaceCamera::ClearDistance(const glm::vec3& from, const glm::vec3& to) const {
+    const float length = glm::length(glm::vec2(to.x - from.x, to.z - from.z));
+    if (length < 1e-4f) return length;
+    FixedObstacleRay ray;
+    gameObject().scene().physics().world().RayCast(&ray, PhysicsWorld::ToB2(from), PhysicsWorld::ToB2(to));
+    return ray.fraction * length;
 }
 
 void RaceCamera::Top(const glm::vec3& at, float targetYaw) {

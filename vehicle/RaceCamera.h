@@ -21,6 +21,10 @@ class RaceCamera : public Component {
     // How much the chase view widens with speed: degrees per km/h, up to maximumFovGain.
     float fovPerKmh = 0.12f;
     float maximumFovGain = 20.0f;
+    // The chase view keeps this far (m) in front of a wall or tyre stack between it and the kart,
+    // moving in at once and easing back out at pullOutRate (1/s).
+    float wallClearance = 0.6f;
+    float pullOutRate = 1.5f;
     float topHeight = 45.0f;
     float cinematicRadius = 9.0f;
     float cinematicHeight = 1.2f;
@@ -30,6 +34,11 @@ class RaceCamera : public Component {
     void SetViewMode(ViewMode m);
 
     void LateUpdate() override;
+
+    // Distance from `from` towards `to` in the ground plane to the first wall or other fixed
+    // obstacle, or the whole distance when nothing is in between. Karts and trigger volumes are
+    // looked through.
+    float ClearDistance(const glm::vec3& from, const glm::vec3& to) const;
 
   private:
     void Chase(const glm::vec3& at, float targetYaw, float dt);
@@ -42,6 +51,7 @@ class RaceCamera : public Component {
     float yaw_ = 0.0f;
     float eyeHeight_ = 0.0f;
     float orbit_ = 0.0f;
+    float reach_ = -1.0f;  // chase distance in use: less than `distance` while pulled in
 };
 
 }  // namespace tw
