@@ -27,7 +27,7 @@ bool ParseNumber(std::string_view text, T& out) {
 const char* UsageLine() {
     return "usage: tarnwheel [--headless] [--level N] [--mode race|battle] [--autoplay|--idle] [--seconds S] "
            "[--frames N] [--fast] [--seed N] [--report FILE] [--screenshot FILE] [--data-dir DIR] "
-           "[--content-dir DIR] [--print-prefs] [--log-level info|error]";
+           "[--content-dir DIR] [--print-prefs] [--log-level info|error] [--show-fps]";
 }
 
 const char* HelpText() {
@@ -46,7 +46,8 @@ const char* HelpText() {
            "  --data-dir DIR        where the player's state lives\n"
            "  --content-dir DIR     where levels, karts and tracks are read from\n"
            "  --print-prefs         print every stored key, its type and value, then exit\n"
-           "  --log-level L         info or error\n";
+           "  --log-level L         info or error\n"
+           "  --show-fps            show frames per second and frame time (F3 toggles)\n";
 }
 
 ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
@@ -80,6 +81,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
             o.idle = true;
         } else if (arg == "--fast") {
             o.fast = true;
+        } else if (arg == "--show-fps") {
+            o.showFps = true;
         } else if (arg == "--print-prefs") {
             o.printPrefs = true;
         } else if (arg == "--help" || arg == "-h") {

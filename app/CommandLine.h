@@ -10,6 +10,7 @@ struct AppOptions {
     bool idle = false;
     bool fast = false;
     bool printPrefs = false;
+    bool showFps = false;  // frame-time overlay from the start (F3 toggles it)
     bool help = false;
     std::optional<int> level;
     std::string mode = "race";  // race | battle

@@ -32,6 +32,7 @@
 #include "race/GameManager.h"
 #include "race/RaceOptions.h"
 #include "race/RaceReport.h"
+#include "engine/ui/FrameTimeOverlay.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/RaceContent.h"
 
@@ -235,6 +236,7 @@ int RunGame(const AppOptions& o) {
         tw::SceneManager::LoadSceneNow("Splash");
     }
 
+    if (tw::Scene* scene = tw::SceneManager::ActiveScene()) tw::FrameTimeOverlay::Create(*scene, o.showFps);
     int status = o.headless ? RunHeadless(o, stop) : RunDesktop(o, stop, display);
     if (o.headless && GameManager::raceCouldNotStart) status = 1;
     if (o.headless && o.level && !RaceReport::RaceOver()) {

@@ -86,7 +86,9 @@ nlohmann::json RaceReport::Build() {
                          {"eliminatedAt", EliminatedAt(*row.kart)}});
     }
     const CarStats* playerStats = player ? player->stats() : nullptr;
-    report["result"] = PlayerWon(*gm, player) ? "win" : "lose";
+    // A run stopped while the race was still on has neither won nor lost.
+    const bool decided = gm->gameWinCheck || gm->failPanelShown();
+    report["result"] = !decided ? "unfinished" : PlayerWon(*gm, player) ? "win" : "lose";
     report["place"] = playerStats ? playerStats->carCurrentPos + 1 : 0;
     report["coins"] = gm->scoreAwarded;
     report["karts"] = std::move(karts);

@@ -1,0 +1,52 @@
+#include "engine/ui/FrameTimeOverlay.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/ui/Widgets.h"
+
+namespace tw {
+
+FrameTimeOverlay* FrameTimeOverlay::Create(Scene& scene, bool visible) {
+    GameObject* root = scene.CreateObject("FrameTimeOverlay");
+    root->MarkDontDestroyOnLoad();
+    auto* canvas = root->AddComponent<Canvas>();
+    canvas->sortingOrder = 10000;
+    auto* overlay = root->AddComponent<FrameTimeOverlay>();
+    GameObject* textObject = scene.CreateObject("FrameTime", root);
+    auto* text = textObject->AddComponent<Text>();
+    text->SetAnchor({0.5f, 1.0f});
+    text->anchoredPosition = {0.0f, -4.0f};
+    text->sizeDelta = {260.0f, 24.0f};
+    text->fontSize = 18.0f;
+    text->color = glm::vec4(1.0f, 1.0f, 0.4f, 1.0f);
+    text->text = "-- FPS  --.- ms";
+    overlay->label = text->HandleAs<Text>();
+    textObject->SetActive(visible);
+    return overlay;
+}
+
+std::string FrameTimeOverlay::Format(int frames, double seconds) {
+    if (frames <= 0 || !(seconds > 0.0) || !std::isfinite(seconds)) return "-- FPS  --.- ms";
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.0f FPS  %.1f ms", frames / seconds, seconds * 1000.0 / frames);
+    return buffer;
+}
+
+void FrameTimeOverlay::Update() {
+    Text* text = label.get();
+    if (!text) return;
+    if (Input::GetKeyDown(KeyCode::F3)) text->gameObject().SetActive(!text->gameObject().activeSelf());
+    ++frames_;
+    seconds_ += Time::unscaledDeltaTime;
+    if (seconds_ < refreshSeconds) return;
+    text->text = Format(frames_, seconds_);
+    frames_ = 0;
+    seconds_ = 0.0;
+}
+
+}  // namespace tw
