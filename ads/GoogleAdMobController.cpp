@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/ResetRegistry.h"
 
 tw::SharedHandle<GoogleAdMobController> GoogleAdMobController::Instance;
 
@@ -16,3 +17,5 @@ void GoogleAdMobController::ShowAdmobBanner() { isbannerVisible = true; }
 void GoogleAdMobController::ShowRewardedVideoAd() { tw::Log::Info("Rewarded ad is not ready yet."); }
 
 void GoogleAdMobController::Reset() { Instance.reset(); }
+
+TW_REGISTER_RESET(GoogleAdMobController::Reset);

@@ -1,6 +1,7 @@
 #include "analytics/AnalyticsEvents.h"
 
 #include "engine/Log.h"
+#include "engine/ResetRegistry.h"
 #include "sdk/analytics/AnalyticsClient.h"
 
 namespace {
@@ -20,3 +21,5 @@ const std::vector<std::string>& AnalyticsEvents::Sent() {
 void AnalyticsEvents::Reset() {
     g_sent.clear();
 }
+
+TW_REGISTER_RESET(AnalyticsEvents::Reset);

@@ -2,6 +2,7 @@
 
 #include "engine/Device.h"
 #include "engine/GameObject.h"
+#include "engine/ResetRegistry.h"
 #include "engine/Scene.h"
 #include "sdk/analytics/AnalyticsService.h"
 
@@ -49,3 +50,5 @@ void OwnAnalytics::LevelFail(int _levelNUmber) {
 void OwnAnalytics::Reset() {
     instance.reset();
 }
+
+TW_REGISTER_RESET(OwnAnalytics::Reset);

@@ -1,4 +1,5 @@
 #include "engine/AudioBackend.h"
+#include "engine/ResetRegistry.h"
 
 #include <algorithm>
 
@@ -10,11 +11,15 @@ std::unique_ptr<AudioBackend>& Slot() {
 }
 }  // namespace
 
-AudioBackend& AudioBackend::Current() { return *Slot(); }
+AudioBackend& AudioBackend::Current() {
+    return *Slot();
+}
 void AudioBackend::Install(std::unique_ptr<AudioBackend> backend) {
     if (backend) Slot() = std::move(backend);
 }
-void AudioBackend::Reset() { Slot() = std::make_unique<SilentAudioBackend>(); }
+void AudioBackend::Reset() {
+    Slot() = std::make_unique<SilentAudioBackend>();
+}
 
 float SilentAudioBackend::ClipLength(const std::string& clip) const {
     auto it = clips_.find(clip);
@@ -49,5 +54,7 @@ void SilentAudioBackend::Advance(float seconds) {
         ++it;
     }
 }
+
+TW_REGISTER_RESET(AudioBackend::Reset);
 
 }  // namespace tw

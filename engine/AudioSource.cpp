@@ -1,4 +1,5 @@
 #include "engine/AudioSource.h"
+#include "engine/ResetRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,15 +10,21 @@ namespace tw {
 namespace {
 float g_volume = 1.0f;
 bool g_pause = false;
-float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+float Clamp01(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
 }  // namespace
 
-float AudioListener::volume() { return g_volume; }
+float AudioListener::volume() {
+    return g_volume;
+}
 void AudioListener::SetVolume(float v) {
     g_volume = Clamp01(v);
     AudioBackend::Current().SetMasterVolume(g_volume);
 }
-bool AudioListener::pause() { return g_pause; }
+bool AudioListener::pause() {
+    return g_pause;
+}
 void AudioListener::SetPause(bool p) {
     g_pause = p;
     AudioBackend::Current().SetPaused(p);
@@ -31,7 +38,9 @@ void AudioSource::Awake() {
     if (playOnAwake) Play();
 }
 
-float AudioSource::EffectiveVolume(float scale) const { return mute_ ? 0.0f : Clamp01(volume_ * scale); }
+float AudioSource::EffectiveVolume(float scale) const {
+    return mute_ ? 0.0f : Clamp01(volume_ * scale);
+}
 
 void AudioSource::SetVolume(float v) {
     volume_ = Clamp01(v);
@@ -62,11 +71,16 @@ void AudioSource::Stop() {
 
 void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
     auto& backend = AudioBackend::Current();
-    oneShots_.erase(std::remove_if(oneShots_.begin(), oneShots_.end(), [&](int v) { return !backend.IsPlaying(v); }),
-                    oneShots_.end());
+    oneShots_.erase(
+        std::remove_if(oneShots_.begin(), oneShots_.end(), [&](int v) { return !backend.IsPlaying(v); }),
+        oneShots_.end());
     if (int v = backend.Play(clipName, EffectiveVolume(volumeScale), pitch_, false)) oneShots_.push_back(v);
 }
 
-bool AudioSource::isPlaying() const { return voice_ != 0 && AudioBackend::Current().IsPlaying(voice_); }
+bool AudioSource::isPlaying() const {
+    return voice_ != 0 && AudioBackend::Current().IsPlaying(voice_);
+}
+
+TW_REGISTER_RESET(AudioListener::Reset);
 
 }  // namespace tw

@@ -12,7 +12,8 @@ namespace {
 
 void DestroyChain(Routine::Handle root) {
     std::vector<Routine::Handle> chain;
-    for (Routine::Handle h = root; h; h = h.promise().wait == WaitKind::Child ? h.promise().child : Routine::Handle{})
+    for (Routine::Handle h = root; h;
+         h = h.promise().wait == WaitKind::Child ? h.promise().child : Routine::Handle{})
         chain.push_back(h);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->destroy();
 }
@@ -41,21 +42,35 @@ bool Drive(Routine::Handle h) {
 
 bool Ready(const Routine::promise_type& p, bool endOfFrame) {
     switch (p.wait) {
-        case WaitKind::GameTime: return !endOfFrame && Time::time + 1e-9 >= p.until;
-        case WaitKind::RealTime: return !endOfFrame && Time::unscaledTime + 1e-9 >= p.until;
-        case WaitKind::NextFrame: return !endOfFrame && Time::frameCount > p.frame;
-        case WaitKind::EndOfFrame: return endOfFrame;
-        case WaitKind::None: return !endOfFrame;
-        case WaitKind::Child: return false;
+        case WaitKind::GameTime:
+            return !endOfFrame && Time::time + 1e-9 >= p.until;
+        case WaitKind::RealTime:
+            return !endOfFrame && Time::unscaledTime + 1e-9 >= p.until;
+        case WaitKind::NextFrame:
+            return !endOfFrame && Time::frameCount > p.frame;
+        case WaitKind::EndOfFrame:
+            return endOfFrame;
+        case WaitKind::None:
+            return !endOfFrame;
+        case WaitKind::Child:
+            return false;
     }
     return false;
 }
 
 }  // namespace
 
-Component::~Component() { DestroyRoutines(); }
+Component::~Component() {
+    DestroyRoutines();
+}
 
-Transform& Component::transform() const { return owner_->transform; }
+Transform& Component::transform() const {
+    return owner_->transform;
+}
+
+bool Component::GoingBeforeStart() const {
+    return !started_ && (destroyed_ || destroyPending_ || (owner_ && owner_->IsGoing()));
+}
 
 bool Component::isActiveAndEnabled() const {
     return owner_ && !destroyed_ && enabled_ && enabledCalled_ && owner_->activeInHierarchy();
@@ -67,6 +82,7 @@ void Component::SetEnabled(bool enabled) {
     if (!owner_ || !awoken_ || !owner_->activeInHierarchy()) return;
     auto keep = shared_from_this();
     if (enabled && !enabledCalled_) {
+        if (GoingBeforeStart()) return;
         enabledCalled_ = true;
         OnEnable();
     } else if (!enabled && enabledCalled_) {
@@ -75,19 +91,24 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-void Component::Invoke(const std::string& method, float delaySeconds) { InvokeRepeating(method, delaySeconds, 0.0f); }
+void Component::Invoke(const std::string& method, float delaySeconds) {
+    InvokeRepeating(method, delaySeconds, 0.0f);
+}
 
 void Component::InvokeRepeating(const std::string& method, float delaySeconds, float repeatSeconds) {
-    if (destroyed_) return;
-    if (!HasMethod(method)) {
-        Log::Error("Trying to Invoke method: " + method + " couldn't be called.");
+    if (destroyed_ || GoingBeforeStart()) return;
+    std::string error;
+    if (!CheckCall(method, std::any{}, &error)) {
+        Log::Error("Trying to Invoke method: " + method + " couldn't be called: " + error);
         return;
     }
     invokes_.push_back({method, Time::time + std::max(0.0f, delaySeconds), std::max(0.0f, repeatSeconds),
                         owner_ ? owner_->scene().invokeOrder_++ : 0});
 }
 
-void Component::CancelInvoke() { invokes_.clear(); }
+void Component::CancelInvoke() {
+    invokes_.clear();
+}
 
 void Component::CancelInvoke(const std::string& method) {
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
@@ -95,20 +116,24 @@ void Component::CancelInvoke(const std::string& method) {
                    invokes_.end());
 }
 
-bool Component::IsInvoking() const { return !invokes_.empty(); }
+bool Component::IsInvoking() const {
+    return !invokes_.empty();
+}
 
 bool Component::IsInvoking(const std::string& method) const {
-    return std::any_of(invokes_.begin(), invokes_.end(), [&](const PendingInvoke& p) { return p.method == method; });
+    return std::any_of(invokes_.begin(), invokes_.end(),
+                       [&](const PendingInvoke& p) { return p.method == method; });
 }
 
 RoutineId Component::StartCoroutine(Routine routine) {
     Routine::Handle root = routine.Release();
-    if (!root || destroyed_) {
+    if (!root || destroyed_ || GoingBeforeStart()) {
         if (root) root.destroy();
         return 0;
     }
     if (owner_ && !owner_->activeInHierarchy()) {
-        Log::Error("Coroutine couldn't be started because the game object '" + owner_->name + "' is inactive!");
+        Log::Error("Coroutine couldn't be started because the game object '" + owner_->name +
+                   "' is inactive!");
         root.destroy();
         return 0;
     }
@@ -168,19 +193,85 @@ void Component::DestroyRoutines() {
     routines_.clear();
 }
 
+bool Component::HasMethod(const std::string& name) const {
+    return (methods_ && methods_->Find(name)) || (ownMethods_ && ownMethods_->count(name));
+}
+
+void Component::BindFunction(const std::string& name, std::function<void(const std::any&)> fn) {
+    if (!ownMethods_)
+        ownMethods_ =
+            std::make_unique<std::unordered_map<std::string, std::function<void(const std::any&)>>>();
+    (*ownMethods_)[name] = std::move(fn);
+}
+
+std::string Component::Describe() const {
+    std::string what = "object '" + (owner_ ? owner_->name : std::string("(none)")) + "'";
+    return what;
+}
+
+bool Component::CheckCall(const std::string& name, const std::any& arg, std::string* error) const {
+    if (ownMethods_ && ownMethods_->count(name)) return true;
+    const MethodTable::Entry* entry = methods_ ? methods_->Find(name) : nullptr;
+    if (!entry) {
+        if (error) *error = Describe() + " has no method '" + name + "'";
+        return false;
+    }
+    if (entry->accepts && !entry->accepts(arg)) {
+        if (error)
+            *error = Describe() + ": method '" + name + "' takes " + entry->argType + ", not " +
+                     (arg.has_value() ? ArgTypeName(arg.type()) : std::string("no argument"));
+        return false;
+    }
+    return true;
+}
+
 bool Component::CallMethod(const std::string& name, const std::any& arg) {
-    auto it = methods_.find(name);
-    if (it == methods_.end()) return false;
-    auto fn = it->second;  // the call may rebind names
-    fn(arg);
+    if (ownMethods_) {
+        auto it = ownMethods_->find(name);
+        if (it != ownMethods_->end()) {
+            auto fn = it->second;  // the call may rebind names
+            fn(arg);
+            return true;
+        }
+    }
+    const MethodTable::Entry* entry = methods_ ? methods_->Find(name) : nullptr;
+    if (!entry) return false;
+    if (!entry->call(*this, arg)) {
+        std::string error;
+        CheckCall(name, arg, &error);
+        Log::Error(error);
+    }
     return true;
 }
 
 std::vector<std::string> Component::MethodNames() const {
-    std::vector<std::string> names;
-    for (auto& [n, _] : methods_) names.push_back(n);
+    std::vector<std::string> names = methods_ ? methods_->Names() : std::vector<std::string>{};
+    if (ownMethods_)
+        for (auto& [n, _] : *ownMethods_) names.push_back(n);
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
+}
+
+std::vector<std::string> MethodTable::Names() const {
+    std::vector<std::string> names;
+    for (const MethodTable* t = this; t; t = t->base_)
+        for (auto& [n, _] : t->entries_) names.push_back(n);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+std::string ArgTypeName(const std::type_info& type) {
+    if (type == typeid(int)) return "int";
+    if (type == typeid(float)) return "float";
+    if (type == typeid(double)) return "double";
+    if (type == typeid(bool)) return "bool";
+    if (type == typeid(long)) return "long";
+    if (type == typeid(std::string)) return "string";
+    if (type == typeid(const char*)) return "string";
+    if (type == typeid(void)) return "no argument";
+    return type.name();
 }
 
 }  // namespace tw

@@ -8,6 +8,7 @@
 
 #include "engine/Handle.h"
 #include "engine/MethodArg.h"
+#include "engine/MethodTable.h"
 #include "engine/Routine.h"
 
 namespace tw {
@@ -21,19 +22,24 @@ using RoutineId = int;
 // Base of every behaviour. Public fields are filled in by scene builders; behaviour hangs on the
 // virtual callbacks below, called by the scene in the documented frame order.
 class Component : public std::enable_shared_from_this<Component> {
-public:
+  public:
     Component() = default;
     virtual ~Component();
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
     GameObject& gameObject() const { return *owner_; }
+    bool HasGameObject() const { return owner_ != nullptr; }
     Transform& transform() const;
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
     bool IsDestroyed() const { return destroyed_; }
+    // Destroyed before it ever started (in Awake, say, as a later duplicate of a single-instance
+    // object does): such a component gets no OnEnable, Start or later callback, and its
+    // routines and delayed calls never run.
+    bool GoingBeforeStart() const;
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -62,8 +68,14 @@ public:
     int RunningCoroutines() const { return static_cast<int>(routines_.size()); }
 
     // Methods by name: the same table serves delayed calls, messages and button bindings.
-    bool HasMethod(const std::string& name) const { return methods_.count(name) != 0; }
+    // A call whose argument does not fit the parameter logs an error (naming the object and the
+    // method) and calls nothing. False when there is no such method.
+    bool HasMethod(const std::string& name) const;
     bool CallMethod(const std::string& name, const std::any& arg = {});
+    // Whether arg would fit the named method's parameter; an error line says why not.
+    bool CheckCall(const std::string& name, const std::any& arg, std::string* error = nullptr) const;
+    // "object 'name' (component)" for error lines.
+    std::string Describe() const;
     std::vector<std::string> MethodNames() const;
 
     template <class T>
@@ -79,22 +91,34 @@ public:
         return std::static_pointer_cast<T>(shared_from_this());
     }
 
-protected:
+  protected:
+    // Names a method for calls by name. Called in the constructor; the names go into one table
+    // per class, built by the first object (later objects only pick the table up).
     template <class C>
     void Bind(const std::string& name, void (C::*method)()) {
-        methods_[name] = [this, method](const std::any&) { (static_cast<C*>(this)->*method)(); };
+        if (!UseTable(MethodTable::Of<C>())) return;
+        methods_->Add(name, {[method](Component& self, const std::any&) {
+                                 (static_cast<C&>(self).*method)();
+                                 return true;
+                             },
+                             nullptr, ""});
     }
     template <class C, class A>
     void Bind(const std::string& name, void (C::*method)(A)) {
-        methods_[name] = [this, method](const std::any& arg) {
-            (static_cast<C*>(this)->*method)(ArgAs<std::decay_t<A>>(arg));
-        };
+        if (!UseTable(MethodTable::Of<C>())) return;
+        methods_->Add(name, {[method](Component& self, const std::any& arg) {
+                                 bool ok = false;
+                                 auto value = ArgAs<std::decay_t<A>>(arg, &ok);
+                                 if (!ok) return false;
+                                 (static_cast<C&>(self).*method)(std::move(value));
+                                 return true;
+                             },
+                             &ArgFits<std::decay_t<A>>, ParamTypeName<A>()});
     }
-    void BindFunction(const std::string& name, std::function<void(const std::any&)> fn) {
-        methods_[name] = std::move(fn);
-    }
+    // A name answered by this object alone (not by its class).
+    void BindFunction(const std::string& name, std::function<void(const std::any&)> fn);
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
 
@@ -122,7 +146,18 @@ private:
     bool started_ = false;
     bool destroyed_ = false;
     bool destroyPending_ = false;
-    std::unordered_map<std::string, std::function<void(const std::any&)>> methods_;
+    // Returns false when the class table is already built (nothing to add).
+    bool UseTable(MethodTable& table) {
+        table.LinkBase(methods_);
+        methods_ = &table;
+        return !table.complete();
+    }
+    void MethodTableComplete() {
+        if (methods_) methods_->MarkComplete();
+    }
+
+    MethodTable* methods_ = nullptr;
+    std::unique_ptr<std::unordered_map<std::string, std::function<void(const std::any&)>>> ownMethods_;
     std::vector<PendingInvoke> invokes_;
     std::vector<RoutineSlot> routines_;
     RoutineId nextRoutineId_ = 1;

@@ -1,4 +1,5 @@
 #include "engine/Device.h"
+#include "engine/ResetRegistry.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -60,10 +61,18 @@ NetworkReachability Device::internetReachability() {
     return g.reachability.value_or(NetworkReachability::ReachableViaLocalAreaNetwork);
 }
 
-int Device::screenWidth() { return g.width; }
-int Device::screenHeight() { return g.height; }
-int Device::sleepTimeout() { return g.sleepTimeout; }
-std::string Device::applicationVersion() { return "1.0.0"; }
+int Device::screenWidth() {
+    return g.width;
+}
+int Device::screenHeight() {
+    return g.height;
+}
+int Device::sleepTimeout() {
+    return g.sleepTimeout;
+}
+std::string Device::applicationVersion() {
+    return "1.0.0";
+}
 
 void Device::SetScreenSize(int width, int height) {
     if (width > 0 && height > 0) {
@@ -71,9 +80,15 @@ void Device::SetScreenSize(int width, int height) {
         g.height = height;
     }
 }
-void Device::SetSleepTimeout(int value) { g.sleepTimeout = value; }
-void Device::OverrideReachability(NetworkReachability value) { g.reachability = value; }
-void Device::OverrideModel(const std::string& model) { g.model = model; }
+void Device::SetSleepTimeout(int value) {
+    g.sleepTimeout = value;
+}
+void Device::OverrideReachability(NetworkReachability value) {
+    g.reachability = value;
+}
+void Device::OverrideModel(const std::string& model) {
+    g.model = model;
+}
 void Device::OverrideMemory(int megabytes) {
     if (megabytes < 0)
         g.memory.reset();
@@ -81,8 +96,12 @@ void Device::OverrideMemory(int megabytes) {
         g.memory = megabytes;
 }
 
-void Device::Quit() { g.quit = true; }
-bool Device::quitRequested() { return g.quit; }
+void Device::Quit() {
+    g.quit = true;
+}
+bool Device::quitRequested() {
+    return g.quit;
+}
 
 bool Device::IsOpenableUrl(const std::string& url) {
     auto starts = [&](const char* prefix) { return url.rfind(prefix, 0) == 0; };
@@ -113,9 +132,17 @@ bool Device::OpenURL(const std::string& url) {
     return true;
 }
 
-void Device::SetLinkOpener(const std::string& program) { g.opener = program; }
-const std::string& Device::lastOpenedUrl() { return g.lastUrl; }
+void Device::SetLinkOpener(const std::string& program) {
+    g.opener = program;
+}
+const std::string& Device::lastOpenedUrl() {
+    return g.lastUrl;
+}
 
-void Device::Reset() { g = State{}; }
+void Device::Reset() {
+    g = State{};
+}
+
+TW_REGISTER_RESET(Device::Reset);
 
 }  // namespace tw

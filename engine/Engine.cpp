@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "engine/AudioBackend.h"
-#include "engine/AudioSource.h"
-#include "engine/Device.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/MainThread.h"
+#include "engine/Random.h"
+#include "engine/ResetRegistry.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
 
@@ -87,27 +87,31 @@ void Engine::SetFocus(bool hasFocus) {
     if (Scene* scene = SceneManager::ActiveScene()) scene->NotifyFocus(hasFocus);
 }
 
-bool Engine::hasFocus() { return g_focus; }
+bool Engine::hasFocus() {
+    return g_focus;
+}
 
-void Engine::SetRenderer(Renderer* renderer) { g_renderer = renderer; }
-Renderer* Engine::renderer() { return g_renderer; }
-void Engine::SetPreUpdateHook(std::function<void()> hook) { g_preUpdate = std::move(hook); }
+void Engine::SetRenderer(Renderer* renderer) {
+    g_renderer = renderer;
+}
+Renderer* Engine::renderer() {
+    return g_renderer;
+}
+void Engine::SetPreUpdateHook(std::function<void()> hook) {
+    g_preUpdate = std::move(hook);
+}
 
 void Engine::Reset() {
+    // Scenes first: their teardown (OnDisable, OnDestroy) may still read other process-wide state.
     SceneManager::Reset();
-    Time::Reset();
-    Input::Reset();
-    UiSystem::Reset();
-    MainThread::Clear();
-    AudioListener::Reset();
-    AudioBackend::Reset();
-    Device::Reset();
-    Gui::BeginFrame();
-    RenderSettings::Reset();
     g_fixedAccumulator = 0.0;
     g_focus = true;
     g_preUpdate = nullptr;
     g_renderer = nullptr;
+    ResetRegistry::RunAll();
+    MainThread::Clear();  // again: a service stopped by its reset may have queued a last action
+    Log::SetMinLevel(LogLevel::Info);
+    Random::InitState(Random::kDefaultSeed);
 }
 
 }  // namespace tw

@@ -8,7 +8,7 @@ class Renderer;
 
 // The frame loop shared by the desktop and headless runners.
 class Engine {
-public:
+  public:
     // Runs one frame of the given real duration (capped at Time::kMaximumDeltaTime).
     static void Frame(float realDeltaSeconds);
     // Focus changes reach every component (OnApplicationFocus).
@@ -22,8 +22,9 @@ public:
     // mapping controller input, say).
     static void SetPreUpdateHook(std::function<void()> hook);
 
-    // Clears every piece of process-wide engine state: scenes, time, input, queued actions,
-    // sound, device overrides, log level, the renderer. For tests and for a clean start.
+    // Clears every piece of process-wide state as a fresh process would have it: tears the
+    // scenes down, runs every reset registered with ResetRegistry (engine and game alike),
+    // restores the log level and reseeds the random source. For tests, benchmarks and a clean start.
     static void Reset();
 };
 

@@ -7,7 +7,9 @@
 
 namespace tw {
 
-bool IsComponentDestroyed(const Component& c) { return c.IsDestroyed(); }
+bool IsComponentDestroyed(const Component& c) {
+    return c.IsDestroyed();
+}
 
 GameObject::GameObject(Scene& scene, std::string n) : name(std::move(n)), scene_(&scene) {}
 
@@ -28,6 +30,12 @@ void GameObject::SetActive(bool active) {
         scene_->OnHierarchyActivated(*this);
     else
         scene_->OnHierarchyDeactivated(*this);
+}
+
+bool GameObject::IsGoing() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (o->destroyPending_ || o->destroyed_) return true;
+    return false;
 }
 
 bool GameObject::IsDescendantOf(const GameObject* ancestor) const {
@@ -78,6 +86,7 @@ GameObject* GameObject::FindDescendant(const std::string& n) const {
 
 void GameObject::AttachComponent(std::shared_ptr<Component> component) {
     component->owner_ = this;
+    component->MethodTableComplete();
     Component& ref = *component;
     components_.push_back(std::move(component));
     scene_->ComponentAdded(ref);

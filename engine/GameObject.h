@@ -16,7 +16,7 @@ bool IsComponentDestroyed(const Component& c);
 // A named thing in a scene with a transform, a place in the hierarchy and components.
 // Created only through Scene::CreateObject; owned by its scene.
 class GameObject : public std::enable_shared_from_this<GameObject> {
-public:
+  public:
     GameObject(Scene& scene, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -31,6 +31,8 @@ public:
     bool activeInHierarchy() const;
     void SetActive(bool active);
     bool IsDestroyed() const { return destroyed_; }
+    // Destroyed, or to be destroyed at the end of this frame (itself or an ancestor).
+    bool IsGoing() const;
     bool CompareTag(const std::string& t) const { return tag == t; }
 
     GameObject* parent() const { return parent_; }
@@ -95,7 +97,7 @@ public:
     void MarkDontDestroyOnLoad();
     bool dontDestroyOnLoad() const { return dontDestroyOnLoad_; }
 
-private:
+  private:
     friend class Scene;
     friend class Component;
 

@@ -1,4 +1,5 @@
 #include "engine/Input.h"
+#include "engine/ResetRegistry.h"
 
 #include <algorithm>
 #include <array>
@@ -29,20 +30,34 @@ struct State {
 };
 State g;
 
-size_t Index(KeyCode k) { return static_cast<size_t>(k); }
-float Key(KeyCode k) { return g.held[Index(k)] ? 1.0f : 0.0f; }
+size_t Index(KeyCode k) {
+    return static_cast<size_t>(k);
+}
+float Key(KeyCode k) {
+    return g.held[Index(k)] ? 1.0f : 0.0f;
+}
 }  // namespace
 
-bool Input::GetKey(KeyCode key) { return g.held[Index(key)]; }
-bool Input::GetKeyDown(KeyCode key) { return g.down[Index(key)]; }
-bool Input::GetKeyUp(KeyCode key) { return g.up[Index(key)]; }
+bool Input::GetKey(KeyCode key) {
+    return g.held[Index(key)];
+}
+bool Input::GetKeyDown(KeyCode key) {
+    return g.down[Index(key)];
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return g.up[Index(key)];
+}
 
-int Input::touchCount() { return static_cast<int>(g.touches.size()); }
+int Input::touchCount() {
+    return static_cast<int>(g.touches.size());
+}
 Touch Input::GetTouch(int index) {
     if (index < 0 || index >= touchCount()) return Touch{};
     return g.touches[static_cast<size_t>(index)];
 }
-const std::vector<Touch>& Input::touches() { return g.touches; }
+const std::vector<Touch>& Input::touches() {
+    return g.touches;
+}
 
 float Input::GetAxis(const std::string& name) {
     float v = 0.0f;
@@ -50,7 +65,8 @@ float Input::GetAxis(const std::string& name) {
         v = std::max(Key(KeyCode::Right), Key(KeyCode::D)) - std::max(Key(KeyCode::Left), Key(KeyCode::A));
     else if (name == "Vertical")
         v = std::max(Key(KeyCode::Up), Key(KeyCode::W)) - std::max(Key(KeyCode::Down), Key(KeyCode::S));
-    if (auto it = g.fedAxes.find(name); it != g.fedAxes.end() && std::abs(it->second) > std::abs(v)) v = it->second;
+    if (auto it = g.fedAxes.find(name); it != g.fedAxes.end() && std::abs(it->second) > std::abs(v))
+        v = it->second;
     if (auto it = g.virtualAxes.find(name); it != g.virtualAxes.end() && std::abs(it->second) > std::abs(v))
         v = it->second;
     return std::clamp(v, -1.0f, 1.0f);
@@ -81,9 +97,15 @@ void Input::FeedTouch(int fingerId, TouchPhase phase, glm::vec2 position) {
     g.queuedTouches.push_back({fingerId, phase, position});
 }
 
-void Input::FeedAxis(const std::string& name, float value) { g.fedAxes[name] = value; }
-void Input::SetVirtualButton(const std::string& name, bool pressed) { g.buttons[name] = pressed; }
-void Input::SetVirtualAxis(const std::string& name, float value) { g.virtualAxes[name] = value; }
+void Input::FeedAxis(const std::string& name, float value) {
+    g.fedAxes[name] = value;
+}
+void Input::SetVirtualButton(const std::string& name, bool pressed) {
+    g.buttons[name] = pressed;
+}
+void Input::SetVirtualAxis(const std::string& name, float value) {
+    g.virtualAxes[name] = value;
+}
 
 void Input::ReleaseAll() {
     for (size_t i = 0; i < kKeys; ++i) FeedKey(static_cast<KeyCode>(i), false);
@@ -112,7 +134,8 @@ void Input::BeginFrame() {
         t.beganThisFrame = false;
     }
     for (auto& q : g.queuedTouches) {
-        auto it = std::find_if(g.touches.begin(), g.touches.end(), [&](const Touch& t) { return t.fingerId == q.id; });
+        auto it = std::find_if(g.touches.begin(), g.touches.end(),
+                               [&](const Touch& t) { return t.fingerId == q.id; });
         if (q.phase == TouchPhase::Began || it == g.touches.end()) {
             if (it != g.touches.end()) g.touches.erase(it);
             if (q.phase == TouchPhase::Ended || q.phase == TouchPhase::Canceled) continue;
@@ -130,6 +153,10 @@ void Input::BeginFrame() {
     g.queuedTouches.clear();
 }
 
-void Input::Reset() { g = State{}; }
+void Input::Reset() {
+    g = State{};
+}
+
+TW_REGISTER_RESET(Input::Reset);
 
 }  // namespace tw

@@ -1,4 +1,5 @@
 #include "engine/MainThread.h"
+#include "engine/ResetRegistry.h"
 
 #include <deque>
 #include <mutex>
@@ -33,5 +34,7 @@ void MainThread::Clear() {
     std::lock_guard lock(g_mutex);
     g_queue.clear();
 }
+
+TW_REGISTER_RESET(MainThread::Clear);
 
 }  // namespace tw

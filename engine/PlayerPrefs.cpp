@@ -15,6 +15,7 @@
 
 #include "engine/DataDir.h"
 #include "engine/Log.h"
+#include "engine/ResetRegistry.h"
 
 namespace tw {
 namespace {
@@ -780,3 +781,5 @@ std::vector<std::string> PlayerPrefs::DescribeAll() {
 }
 
 }  // namespace tw
+
+TW_REGISTER_RESET(tw::PlayerPrefs::Close);

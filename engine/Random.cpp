@@ -2,10 +2,12 @@
 
 namespace tw {
 namespace {
-std::mt19937_64 g_engine{12345};
+std::mt19937_64 g_engine{Random::kDefaultSeed};
 }
 
-void Random::InitState(uint64_t seed) { g_engine.seed(seed); }
+void Random::InitState(uint64_t seed) {
+    g_engine.seed(seed);
+}
 
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
@@ -22,8 +24,12 @@ float Random::Range(float minInclusive, float maxInclusive) {
     return static_cast<float>(minInclusive + (maxInclusive - minInclusive) * t);
 }
 
-float Random::Value() { return Range(0.0f, 1.0f); }
+float Random::Value() {
+    return Range(0.0f, 1.0f);
+}
 
-std::mt19937_64& Random::Engine() { return g_engine; }
+std::mt19937_64& Random::Engine() {
+    return g_engine;
+}
 
 }  // namespace tw

@@ -6,7 +6,8 @@ namespace tw {
 
 // The game's one random source; seeded from the command line for repeatable runs.
 class Random {
-public:
+  public:
+    static constexpr uint64_t kDefaultSeed = 12345;  // the seed of a fresh process
     static void InitState(uint64_t seed);
     // Integers: the upper bound is excluded (Range(1, 4) gives 1, 2 or 3). max <= min returns min.
     static int Range(int minInclusive, int maxExclusive);

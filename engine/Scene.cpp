@@ -80,7 +80,7 @@ void Scene::ActivateComponent(Component& c) {
         c.awoken_ = true;
         c.Awake();
     }
-    if (c.enabled_ && !c.enabledCalled_ && !c.destroyed_ && c.owner_->activeInHierarchy()) {
+    if (c.enabled_ && !c.enabledCalled_ && !c.GoingBeforeStart() && c.owner_->activeInHierarchy()) {
         c.enabledCalled_ = true;
         c.OnEnable();
     }
@@ -142,7 +142,7 @@ void Scene::ForEachLiveComponent(F&& f) {
         const size_t componentCount = o->components_.size();
         for (size_t j = 0; j < componentCount && j < o->components_.size(); ++j) {
             std::shared_ptr<Component> c = o->components_[j];
-            if (c->destroyed_ || !c->enabled_ || !c->enabledCalled_) continue;
+            if (c->destroyed_ || !c->enabled_ || !c->enabledCalled_ || c->GoingBeforeStart()) continue;
             f(*c);
             if (o->destroyed_ || !o->activeInHierarchy()) break;
         }
@@ -190,7 +190,7 @@ void Scene::RunTimers() {
               [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
     for (auto& d : due) {
         Component& c = *d.component;
-        if (c.destroyed_) continue;
+        if (c.destroyed_ || c.GoingBeforeStart()) continue;
         auto it = std::find_if(c.invokes_.begin(), c.invokes_.end(),
                                [&](const Component::PendingInvoke& p) { return p.order == d.order; });
         if (it == c.invokes_.end()) continue;  // cancelled by an earlier call this frame
@@ -208,7 +208,7 @@ void Scene::RunTimers() {
         if (o->destroyed_) continue;
         for (size_t j = 0; j < o->components_.size(); ++j) {
             std::shared_ptr<Component> c = o->components_[j];
-            if (!c->destroyed_ && !c->routines_.empty()) c->TickRoutines(false);
+            if (!c->destroyed_ && !c->routines_.empty() && !c->GoingBeforeStart()) c->TickRoutines(false);
         }
     }
 }
@@ -229,7 +229,7 @@ void Scene::RunEndOfFrame() {
         if (o->destroyed_) continue;
         for (size_t j = 0; j < o->components_.size(); ++j) {
             std::shared_ptr<Component> c = o->components_[j];
-            if (!c->destroyed_ && !c->routines_.empty()) c->TickRoutines(true);
+            if (!c->destroyed_ && !c->routines_.empty() && !c->GoingBeforeStart()) c->TickRoutines(true);
         }
     }
 }
@@ -249,7 +249,8 @@ void Scene::DestroyComponentNow(Component& c) {
     if (GameObject* o = c.owner_) {
         c.keepOwner_ = o->shared_from_this();
         auto& list = o->components_;
-        list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; }), list.end());
+        list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; }),
+                   list.end());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "engine/Time.h"
+#include "engine/ResetRegistry.h"
 
 namespace tw {
 
@@ -23,5 +24,7 @@ void Time::Reset() {
     frameCount = 0;
     inFixedStep = false;
 }
+
+TW_REGISTER_RESET(Time::Reset);
 
 }  // namespace tw

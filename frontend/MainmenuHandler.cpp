@@ -1,4 +1,5 @@
 #include "frontend/MainmenuHandler.h"
+#include "engine/ResetRegistry.h"
 
 #include <memory>
 
@@ -20,3 +21,5 @@ void MainmenuHandler::Reset() {
     Mode = 0;
     instance.reset();
 }
+
+TW_REGISTER_RESET(MainmenuHandler::Reset);

@@ -1,6 +1,7 @@
 #include "frontend/SoundsManager.h"
 
 #include "engine/GameObject.h"
+#include "engine/ResetRegistry.h"
 
 tw::SharedHandle<SoundsManager> SoundsManager::instance;
 
@@ -28,3 +29,5 @@ void SoundsManager::SetBgMusicVolume(float vol) {
 }
 
 void SoundsManager::Reset() { instance.reset(); }
+
+TW_REGISTER_RESET(SoundsManager::Reset);

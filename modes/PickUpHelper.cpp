@@ -1,5 +1,6 @@
 #include "modes/PickUpHelper.h"
 
+#include "engine/ResetRegistry.h"
 #include "engine/physics/Collider.h"
 #include "modes/Fuel.h"
 #include "modes/IPickup.h"
@@ -33,3 +34,5 @@ void PickUpHelper::OnTriggerEnter(tw::Collider& other) {
     object.SetActive(false);
     if (GameManager* gm = GameManager::Live()) gm->AddTimerAnim();
 }
+
+TW_REGISTER_RESET(PickUpHelper::Reset);

@@ -10,6 +10,7 @@
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/ResetRegistry.h"
 #include "engine/SceneManager.h"
 #include "engine/physics/Rigidbody.h"
 #include "frontend/MainmenuHandler.h"
@@ -347,3 +348,5 @@ void GameManager::netConnection() {
 tw::CarController* GameManager::GetCurrentKart() const {
     return currentKart.get();
 }
+
+TW_REGISTER_RESET(GameManager::Reset);

@@ -1,4 +1,5 @@
 #include "race/RaceOptions.h"
+#include "engine/ResetRegistry.h"
 
 std::string RaceOptions::contentDir = "content";
 bool RaceOptions::autoplay = false;
@@ -11,3 +12,5 @@ void RaceOptions::Reset() {
     idle = false;
     headless = false;
 }
+
+TW_REGISTER_RESET(RaceOptions::Reset);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ResetRegistry.h"
 #include "frontend/MainmenuHandler.h"
 #include "modes/KartElimination.h"
 #include "race/GameManager.h"
@@ -97,3 +98,5 @@ nlohmann::json RaceReport::Build() {
 }
 
 void RaceReport::Reset() { g_last = nlohmann::json(); }
+
+TW_REGISTER_RESET(RaceReport::Reset);

@@ -1,6 +1,8 @@
 #pragma once
+#include "engine/Engine.h"
 
-// Clears every process-wide piece of engine and game state: scenes, time, input, sound, the
-// controllers' shared handles, race options and content caches, and closes the preference store.
-// Between tests and benchmark runs, so each starts as a fresh process would.
-void ResetGameProcess();
+// The older name of the one reset: every file that owns process-wide state registers its own
+// reset with the engine (TW_REGISTER_RESET), so this is Engine::Reset and nothing more.
+inline void ResetGameProcess() {
+    tw::Engine::Reset();
+}

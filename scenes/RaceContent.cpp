@@ -1,5 +1,6 @@
 #include "scenes/RaceContent.h"
 
+#include "engine/ResetRegistry.h"
 #include "race/ContentLoader.h"
 #include "race/RaceOptions.h"
 
@@ -35,3 +36,5 @@ void RaceContent::ResetShared() {
     g_shared.reset();
     g_sharedDir.clear();
 }
+
+TW_REGISTER_RESET(RaceContent::ResetShared);

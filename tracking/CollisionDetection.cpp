@@ -6,6 +6,7 @@
 #include "engine/AudioSource.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/ResetRegistry.h"
 #include "engine/Scene.h"
 #include "engine/physics/Collider.h"
 #include "modes/KartElimination.h"
@@ -172,3 +173,5 @@ void CollisionDetection::LevelFinish() {
     gm->gameState = GameState::GameWin;
     gm->GameWin();
 }
+
+TW_REGISTER_RESET(CollisionDetection::Reset);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/ResetRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "modes/KartElimination.h"
@@ -107,3 +108,5 @@ void PlayerCollisionDetection::LevelFailed() {
     gm->gameState = GameState::GameLose;
     gm->GameWin();
 }
+
+TW_REGISTER_RESET(PlayerCollisionDetection::Reset);

@@ -1,5 +1,6 @@
 #include "vehicle/PlayerVehicle.h"
 
+#include "engine/ResetRegistry.h"
 #include "vehicle/CarController.h"
 
 namespace tw {
@@ -18,3 +19,5 @@ void PlayerVehicle::Reset() {
 }
 
 }  // namespace tw
+
+TW_REGISTER_RESET(tw::PlayerVehicle::Reset);

@@ -1,4 +1,5 @@
 #include "vehicle/VehicleInput.h"
+#include "engine/ResetRegistry.h"
 
 namespace tw {
 namespace {
@@ -16,3 +17,5 @@ void VehicleInput::Reset() {
 }
 
 }  // namespace tw
+
+TW_REGISTER_RESET(tw::VehicleInput::Reset);

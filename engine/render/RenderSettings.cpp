@@ -1,4 +1,5 @@
 #include "engine/render/RenderSettings.h"
+#include "engine/ResetRegistry.h"
 
 namespace tw {
 namespace {
@@ -11,5 +12,7 @@ Lighting& RenderSettings::lighting() {
 void RenderSettings::Reset() {
     g_lighting = Lighting{};
 }
+
+TW_REGISTER_RESET(RenderSettings::Reset);
 
 }  // namespace tw

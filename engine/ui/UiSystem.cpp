@@ -1,4 +1,5 @@
 #include "engine/ui/UiSystem.h"
+#include "engine/ResetRegistry.h"
 
 #include <algorithm>
 #include <map>
@@ -62,6 +63,10 @@ void UiSystem::ProcessInput(Scene& scene) {
     }
 }
 
-void UiSystem::Reset() { g_pressed.clear(); }
+void UiSystem::Reset() {
+    g_pressed.clear();
+}
+
+TW_REGISTER_RESET(UiSystem::Reset);
 
 }  // namespace tw

@@ -17,6 +17,13 @@ void Listener::Fire() const {
 
 void Button::AddListener(Component* target, const std::string& method, std::any argument) {
     Listener l;
+    std::string error;
+    if (!target)
+        Log::Error("Button '" + (HasGameObject() ? gameObject().name : std::string()) + "': listener " +
+                   method + " has no target");
+    else if (!target->CheckCall(method, argument, &error))
+        Log::Error("Button '" + (HasGameObject() ? gameObject().name : std::string()) +
+                   "' listener: " + error);
     if (target) l.target = target->handle();
     l.method = method;
     l.argument = std::move(argument);
@@ -36,9 +43,15 @@ void Button::Click() {
     for (const Listener& l : listeners) l.Fire();
 }
 
-void Button::OnPointerDown(const PointerEvent&) { pressed_ = interactable; }
-void Button::OnPointerUp(const PointerEvent&) { pressed_ = false; }
-void Button::OnPointerClick(const PointerEvent&) { Click(); }
+void Button::OnPointerDown(const PointerEvent&) {
+    pressed_ = interactable;
+}
+void Button::OnPointerUp(const PointerEvent&) {
+    pressed_ = false;
+}
+void Button::OnPointerClick(const PointerEvent&) {
+    Click();
+}
 
 float Slider::Clamp(float v) const {
     if (!std::isfinite(v)) v = minValue;
@@ -54,7 +67,9 @@ void Slider::SetValue(float v) {
     for (auto& l : listeners) l(value_);
 }
 
-void Slider::SetValueWithoutNotify(float v) { value_ = Clamp(v); }
+void Slider::SetValueWithoutNotify(float v) {
+    value_ = Clamp(v);
+}
 
 void Slider::OnPointerDown(const PointerEvent& e) {
     if (!interactable) return;

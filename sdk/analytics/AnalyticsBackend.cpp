@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/Log.h"
+#include "engine/ResetRegistry.h"
 #include "sdk/analytics/EventLog.h"
 
 namespace sdk {
@@ -159,3 +160,5 @@ void AnalyticsBackend::Reset() {
 }
 
 }  // namespace sdk
+
+TW_REGISTER_RESET(sdk::AnalyticsBackend::Reset);

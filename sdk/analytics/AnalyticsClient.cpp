@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainThread.h"
+#include "engine/ResetRegistry.h"
 #include "sdk/analytics/AnalyticsBackend.h"
 
 namespace sdk {
@@ -261,3 +262,5 @@ void AnalyticsClient::Reset() {
 }
 
 }  // namespace sdk
+
+TW_REGISTER_RESET(sdk::AnalyticsClient::Reset);

@@ -1,4 +1,10 @@
+#include <algorithm>
+#include <functional>
+
 #include "EngineFixture.h"
+#include "engine/Random.h"
+#include "engine/ResetRegistry.h"
+#include "engine/ui/Widgets.h"
 
 using tw::GameObject;
 using tw::Scene;
@@ -98,7 +104,7 @@ TEST_F(EngineTest, DestructionIsDeferredToFrameEndAndHandlesThenReadEmpty) {
 
 namespace {
 class Controller : public tw::Component {
-public:
+  public:
     static tw::SharedHandle<Controller> instance;
     int modeNumber = 0;
     void Awake() override {
@@ -113,7 +119,7 @@ public:
 tw::SharedHandle<Controller> Controller::instance;
 
 class Plain : public tw::Component {
-public:
+  public:
     static tw::SharedHandle<Plain> instance;
     int modeNumber = 0;
     void Awake() override { instance = tw::SharedHandle<Plain>(SharedAs<Plain>()); }
@@ -171,7 +177,7 @@ TEST_F(EngineTest, UnknownSceneIsRefusedWithAnErrorAndTheCurrentSceneStays) {
 
 namespace {
 class Receiver : public tw::Component {
-public:
+  public:
     Receiver() {
         Bind("Hit", &Receiver::Hit);
         Bind("Reset", &Receiver::ResetTotal);
@@ -202,4 +208,202 @@ TEST_F(EngineTest, MessagesReachNamedMethodsAndMissingReceiversAreReported) {
     EXPECT_TRUE(log.Lines().empty());
     root->SendMessage("Nope");
     EXPECT_TRUE(log.ContainsError("Nope"));
+}
+
+namespace {
+// A single-instance object: a later copy destroys itself (or its object) in Awake, after
+// scheduling the work a live instance would do.
+class Single : public tw::Component {
+  public:
+    static tw::Handle<Single> instance;
+    enum class Going { Component, Object, Parent };
+    Single(Journal* j, std::string name, Going how) : journal_(j), name_(std::move(name)), how_(how) {
+        Bind("Tick", &Single::Tick);
+    }
+    void Awake() override {
+        Note("Awake");
+        Invoke("Tick", 0.0f);
+        StartCoroutine(Work());
+        if (instance && instance.get() != this) {
+            if (how_ == Going::Component) gameObject().scene().Destroy(this);
+            if (how_ == Going::Object) gameObject().scene().Destroy(&gameObject());
+            if (how_ == Going::Parent) gameObject().scene().Destroy(gameObject().parent());
+            Invoke("Tick", 0.0f);
+            StartCoroutine(Work());
+            return;
+        }
+        instance = HandleAs<Single>();
+    }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnGUI() override { Note("OnGUI"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void Tick() { Note("Tick"); }
+
+  private:
+    tw::Routine Work() {
+        co_await tw::WaitForSeconds{0.0f};
+        Note("Work");
+    }
+    void Note(const char* what) {
+        if (journal_->size() < 64) journal_->push_back(name_ + "." + what);
+    }
+    Journal* journal_;
+    std::string name_;
+    Going how_;
+};
+tw::Handle<Single> Single::instance;
+}  // namespace
+
+TEST_F(EngineTest, ALaterDuplicateDestroyedInAwakeNeverEnablesStartsOrRunsItsWork) {
+    struct Case {
+        const char* what;
+        Single::Going how;
+        bool whileBuilding;  // woken with the scene, or added to the running scene
+    };
+    const Case cases[] = {
+        {"component destroys itself during the scene build", Single::Going::Component, true},
+        {"component destroys its object during the scene build", Single::Going::Object, true},
+        {"component destroys its parent during the scene build", Single::Going::Parent, true},
+        {"component destroys itself when added at run time", Single::Going::Component, false},
+        {"component destroys its object when added at run time", Single::Going::Object, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tw::Engine::Reset();
+        Single::instance = {};
+        Journal j;
+        auto addCopy = [&](Scene& s) {
+            GameObject* holder = s.CreateObject("holder");
+            s.CreateObject("copy", holder)->AddComponent<Single>(&j, "copy", c.how);
+        };
+        LoadScene("S", [&](Scene& s) {
+            s.CreateObject("first")->AddComponent<Single>(&j, "first", Single::Going::Object);
+            if (c.whileBuilding) addCopy(s);
+        });
+        if (!c.whileBuilding) addCopy(*tw::SceneManager::ActiveScene());
+        runner.StepFrames(3);
+        Journal copy;
+        for (auto& line : j)
+            if (line.rfind("copy.", 0) == 0) copy.push_back(line);
+        EXPECT_EQ(copy, (Journal{"copy.Awake", "copy.OnDestroy"}));
+        EXPECT_NE(std::find(j.begin(), j.end(), "first.Start"), j.end());
+        EXPECT_NE(std::find(j.begin(), j.end(), "first.Tick"), j.end());
+        EXPECT_NE(std::find(j.begin(), j.end(), "first.Work"), j.end());
+        GameObject* left = tw::SceneManager::ActiveScene()->Find("holder/copy");
+        if (c.how == Single::Going::Component)
+            EXPECT_TRUE(left && !left->GetComponent<Single>()) << "only the component goes";
+        else
+            EXPECT_EQ(left, nullptr);
+        tw::Engine::Reset();
+    }
+    Single::instance = {};
+}
+
+namespace {
+class Target : public tw::Component {
+  public:
+    Target() {
+        Bind("Add", &Target::Add);
+        Bind("Name", &Target::Name);
+        Bind("Clear", &Target::Clear);
+    }
+    void Add(int n) { total += n; }
+    void Name(const std::string& n) { name = n; }
+    void Clear() { total = 0; }
+    int total = 0;
+    std::string name;
+};
+class TargetPlus : public Target {
+  public:
+    TargetPlus() { Bind("Double", &TargetPlus::Double); }
+    void Double() { total *= 2; }
+};
+}  // namespace
+
+TEST_F(EngineTest, NamedCallsCheckTheNameAndTheArgumentAndSayWhichObjectAndMethod) {
+    Target* t = nullptr;
+    TargetPlus* plus = nullptr;
+    tw::Button* button = nullptr;
+    LoadScene("S", [&](Scene& s) {
+        t = s.CreateObject("panel")->AddComponent<Target>();
+        plus = s.CreateObject("plus")->AddComponent<TargetPlus>();
+        button = s.CreateObject("ok button")->AddComponent<tw::Button>();
+    });
+    EXPECT_EQ(plus->MethodNames(), (std::vector<std::string>{"Add", "Clear", "Double", "Name"}))
+        << "a derived class answers its base class's names too";
+    EXPECT_FALSE(t->HasMethod("Double"));
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* error;  // fragment of the one error line expected, or null for none
+    };
+    const Case cases[] = {
+        {"button bound to a name the target lacks", [&] { button->AddListener(t, "Shout"); },
+         "'panel' has no method 'Shout'"},
+        {"button bound with an argument of the wrong type",
+         [&] { button->AddListener(t, "Add", std::string("x")); },
+         "'panel': method 'Add' takes int, not string"},
+        {"button bound with a fitting argument", [&] { button->AddListener(t, "Add", 2.0f); }, nullptr},
+        {"delayed call of a name the target lacks", [&] { t->Invoke("Shout", 1.0f); },
+         "'panel' has no method 'Shout'"},
+        {"delayed call of a method that needs an argument", [&] { t->Invoke("Add", 1.0f); },
+         "'panel': method 'Add' takes int, not no argument"},
+        {"call with an argument of the wrong type", [&] { t->CallMethod("Name", 5); },
+         "'panel': method 'Name' takes string, not int"},
+        {"message with an argument of the wrong type",
+         [&] { plus->gameObject().SendMessage("Add", std::string("2")); },
+         "'plus': method 'Add' takes int, not string"},
+        {"call with a fitting argument", [&] { t->CallMethod("Name", std::string("ok")); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tw::LogCapture log;
+        c.act();
+        int errors = 0;
+        for (auto& line : log.Lines()) errors += line.level == tw::LogLevel::Error;
+        if (c.error) {
+            EXPECT_EQ(errors, 1);
+            EXPECT_TRUE(log.ContainsError(c.error)) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+        } else {
+            EXPECT_EQ(errors, 0);
+        }
+    }
+    EXPECT_EQ(t->total, 0) << "no call of Add went through with a default value";
+    EXPECT_EQ(t->name, "ok");
+    runner.StepFrames(70);
+    EXPECT_EQ(t->total, 0);
+}
+
+namespace {
+int g_scoreKeptByThisFile = 0;
+void ClearScore() {
+    g_scoreKeptByThisFile = 0;
+}
+}  // namespace
+TW_REGISTER_RESET(ClearScore);
+
+TEST_F(EngineTest, OneResetClearsRegisteredStateTheLogLevelAndTheRandomSource) {
+    const int freshDraw = [] {
+        tw::Random::InitState(tw::Random::kDefaultSeed);
+        return tw::Random::Range(0, 1 << 30);
+    }();
+    g_scoreKeptByThisFile = 12;
+    tw::Log::SetMinLevel(tw::LogLevel::Error);
+    tw::Random::InitState(99);
+    tw::Time::timeScale = 0.0f;
+    LoadScene("S", [](Scene& s) { s.CreateObject("x"); });
+
+    tw::Engine::Reset();
+    EXPECT_EQ(g_scoreKeptByThisFile, 0);
+    EXPECT_EQ(tw::Log::MinLevel(), tw::LogLevel::Info);
+    EXPECT_EQ(tw::Random::Range(0, 1 << 30), freshDraw) << "the random source starts as in a fresh process";
+    EXPECT_EQ(tw::Time::timeScale, 1.0f);
+    EXPECT_EQ(tw::SceneManager::ActiveScene(), nullptr);
+    const auto names = tw::ResetRegistry::Names();
+    EXPECT_NE(std::find(names.begin(), names.end(), "ClearScore"), names.end());
 }

@@ -36,13 +36,6 @@ class RaceHubWorld : public ::testing::Test {
 
     static void ResetAll() {
         tw::Engine::Reset();
-        GameManager::Reset();
-        MainmenuHandler::Reset();
-        PickUpHelper::Reset();
-        PlayerCollisionDetection::Reset();
-        CollisionDetection::Reset();
-        tw::PlayerVehicle::Reset();
-        tw::PlayerPrefs::Close();
         tw::Random::InitState(7);
         tw::Log::SetEchoToStderr(false);
     }

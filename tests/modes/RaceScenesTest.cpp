@@ -21,9 +21,6 @@ class MatchRaces : public ::testing::Test {
     void TearDown() override { Reset(); }
     static void Reset() {
         ResetRaceProcess();
-        PickUpHelper::Reset();
-        PlayerCollisionDetection::Reset();
-        CollisionDetection::Reset();
         tw::Log::SetEchoToStderr(false);
     }
     static bool RunToTheEnd() {

@@ -19,14 +19,13 @@
 #include "race/GameManager.h"
 #include "race/RaceOptions.h"
 #include "race/RaceReport.h"
-#include "scenes/GameReset.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/RaceContent.h"
 #include "vehicle/PlayerVehicle.h"
 #include "vehicle/VehicleInput.h"
 
 inline void ResetRaceProcess() {
-    ResetGameProcess();
+    tw::Engine::Reset();
     tw::Random::InitState(7);
     RaceOptions::contentDir = TW_SOURCE_DIR "/content";
 }

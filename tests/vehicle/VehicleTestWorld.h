@@ -29,9 +29,6 @@ class VehicleWorld : public ::testing::Test {
 
     static void ResetAll() {
         Engine::Reset();
-        VehicleInput::Reset();
-        PlayerVehicle::Reset();
-        PlayerPrefs::Close();
         Random::InitState(20240601);
     }
 
