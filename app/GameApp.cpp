@@ -253,9 +253,9 @@ int RunGame(const AppOptions& o) {
     }
     tw::Engine::SetRenderer(nullptr);
     AnalyticsRun::End();
-    tw::Engine::Reset();
+    tw::SceneManager::Reset();  // the scenes' teardown may still store progress
     // A headless run is an automated one: progress that could not be stored is a failed run.
     if (!tw::PlayerPrefs::Save() && tw::PlayerPrefs::UnsavedChanges() > 0 && o.headless) status = 1;
-    tw::PlayerPrefs::Close();
+    tw::Engine::Reset();  // closes the store too
     return status;
 }
