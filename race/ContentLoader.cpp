@@ -1,5 +1,6 @@
 #include "race/ContentLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,9 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 
 using json = nlohmann::json;
 
@@ -23,6 +27,7 @@ namespace {
 constexpr int kNoMax = std::numeric_limits<int>::max();
 constexpr double kMaxCoordinate = 100000.0;  // metres; far beyond any track, well inside float
 constexpr std::size_t kManyItems = 100000;
+constexpr std::uintmax_t kMaxFileBytes = 8u * 1024 * 1024;
 
 std::string Number(double v) {
     char text[32];
@@ -134,9 +139,9 @@ class Node {
         return {xz[0].Float(-kMaxCoordinate, kMaxCoordinate), xz[1].Float(-kMaxCoordinate, kMaxCoordinate)};
     }
 
-    std::vector<glm::vec2> Points(std::size_t min) const {
+    std::vector<glm::vec2> Points(std::size_t min, std::size_t max) const {
         std::vector<glm::vec2> points;
-        for (const Node& p : Items(min, kManyItems, "points")) points.push_back(p.Point());
+        for (const Node& p : Items(min, max, "points")) points.push_back(p.Point());
         return points;
     }
 
@@ -168,6 +173,14 @@ std::string PathIn(const std::string& contentDir, const std::string& relative) {
 json ReadJson(const std::string& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) throw ContentError(file, "", "cannot open the file");
+    // Far beyond any real content file; a larger one is refused before it is read into memory.
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size > kMaxFileBytes) {
+        throw ContentError(file, "",
+                           "the file is " + std::to_string(size) +
+                               " bytes; a content file may have at most " + std::to_string(kMaxFileBytes) +
+                               " (8 MB)");
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(file, "", "cannot open the file");
     std::ostringstream text;
@@ -194,6 +207,147 @@ double SignedArea(const std::vector<glm::vec2>& loop) {
     return area / 2.0;
 }
 
+// The centre line as a closed loop measured along its length, so positions can be placed on it.
+class LapGeometry {
+  public:
+    explicit LapGeometry(const std::vector<glm::vec2>& loop) : loop_(loop) {
+        start_.reserve(loop.size() + 1);
+        double s = 0;
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            start_.push_back(s);
+            s += glm::distance(glm::dvec2(loop[i]), glm::dvec2(Next(i)));
+        }
+        length_ = s;
+    }
+
+    double Length() const { return length_; }
+
+    struct Place {
+        double along = 0;     // metres from centre-line point 0 in driving order, 0 <= along < Length()
+        double distance = 0;  // from the centre line
+    };
+    Place Nearest(glm::vec2 point) const {
+        Place best{0, std::numeric_limits<double>::max()};
+        const glm::dvec2 p(point);
+        for (std::size_t i = 0; i < loop_.size(); ++i) {
+            const glm::dvec2 a(loop_[i]);
+            const glm::dvec2 d = glm::dvec2(Next(i)) - a;
+            const double span = glm::dot(d, d);
+            const double t = span > 0 ? std::clamp(glm::dot(p - a, d) / span, 0.0, 1.0) : 0.0;
+            const double distance = glm::distance(p, a + d * t);
+            if (distance < best.distance)
+                best = {std::fmod(start_[i] + t * std::sqrt(span), length_), distance};
+        }
+        return best;
+    }
+
+    glm::dvec2 PointAt(double along) const {
+        along = std::fmod(std::fmod(along, length_) + length_, length_);
+        const auto it = std::upper_bound(start_.begin(), start_.end(), along);
+        const std::size_t i = static_cast<std::size_t>(it - start_.begin()) - 1;
+        const glm::dvec2 a(loop_[i]);
+        const glm::dvec2 b(Next(i));
+        const double span = glm::distance(a, b);
+        return span > 0 ? a + (b - a) * ((along - start_[i]) / span) : a;
+    }
+
+    // The road's heading at a place, taken over a stretch either side so a corner has one direction.
+    float HeadingAt(double along, double stretch) const {
+        const glm::dvec2 d = PointAt(along + stretch) - PointAt(along - stretch);
+        return HeadingOf(glm::vec2(d));
+    }
+
+  private:
+    glm::vec2 Next(std::size_t i) const { return loop_[(i + 1) % loop_.size()]; }
+
+    const std::vector<glm::vec2>& loop_;
+    std::vector<double> start_;
+    double length_ = 0;
+};
+
+// Ahead along the lap from one place to another, 0 <= result < length.
+double Ahead(double from, double to, double length) {
+    return std::fmod(to - from + length, length);
+}
+
+// A position a kart must reach: within the road's width of the centre line.
+LapGeometry::Place OnRoad(const Node& node, glm::vec2 position, const TrackData& t, const LapGeometry& road) {
+    const LapGeometry::Place place = road.Nearest(position);
+    if (place.distance > t.width / 2.0 + 0.01) {
+        node.Fail("not on the road: " + Number(place.distance) +
+                  " m from the centre line, more than half the road width (" + Number(t.width / 2.0) + " m)");
+    }
+    return place;
+}
+
+// Every checkpoint lies across the road, spans it and comes after the one before it, so a kart
+// driving the lap meets each in turn; the last is the finish line at centre-line point 0.
+void CheckCheckpoints(const std::vector<Node>& nodes, const TrackData& t, const LapGeometry& road) {
+    const double length = road.Length();
+    double previous = 0;  // the start line
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Node& node = nodes[i];
+        const TrackCheckpoint& cp = t.checkpoints[i];
+        if (cp.width < t.width) {
+            node["width"].Fail("expected at least the road width (" + Number(t.width) +
+                               " m), so no kart can pass beside it");
+        }
+        const LapGeometry::Place place = OnRoad(node["position"], cp.position, t, road);
+        const float road_heading = road.HeadingAt(place.along, t.width);
+        const float skew = std::abs(std::remainder(cp.heading - road_heading, 360.0f));
+        if (skew > kMaxCheckpointSkew) {
+            node["heading"].Fail("expected to cross the road: it is " + Number(skew) +
+                                 " degrees off the road's heading " + Number(road_heading) + " (at most " +
+                                 Number(kMaxCheckpointSkew) + ")");
+        }
+        const bool last = i + 1 == nodes.size();
+        if (last) {
+            if (std::min(place.along, length - place.along) > t.width) {
+                node["position"].Fail(
+                    "expected the finish line across the road at centre-line point 0, found it " +
+                    Number(place.along) + " m along the lap");
+            }
+            if (length - previous < kMinCheckpointSpacing) {
+                node["position"].Fail("expected at least " + Number(kMinCheckpointSpacing) +
+                                      " m of road after the checkpoint before it");
+            }
+            break;
+        }
+        const double gap = place.along - previous;
+        if (gap < kMinCheckpointSpacing || place.along > length - kMinCheckpointSpacing) {
+            node["position"].Fail(
+                "expected in driving order, at least " + Number(kMinCheckpointSpacing) +
+                " m along the road after " +
+                (i == 0 ? std::string("the start line") : "checkpoint " + std::to_string(i - 1)) +
+                " and before the finish line; it lies " + Number(gap) + " m after it");
+        }
+        previous = place.along;
+    }
+}
+
+// The computer drivers' route follows the road once round in driving order, in short steps.
+void CheckRoute(const Node& node, const TrackData& t, const LapGeometry& road) {
+    const auto points = node.Items(3, kMaxRoutePoints, "points");
+    std::vector<double> along;
+    along.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        along.push_back(OnRoad(points[i], t.route[i], t, road).along);
+    double total = 0;
+    for (std::size_t i = 0; i < along.size(); ++i) {
+        const double step = Ahead(along[i], along[(i + 1) % along.size()], road.Length());
+        if (step <= 0 || step > kMaxRouteStep) {
+            points[(i + 1) % points.size()].Fail(
+                "expected the next point along the road in driving order, at most " + Number(kMaxRouteStep) +
+                " m on from the one before; it is " + Number(step) + " m on");
+        }
+        total += step;
+    }
+    if (std::abs(total - road.Length()) > 1.0) {
+        node.Fail("expected to go once round the lap (" + Number(road.Length()) + " m), found " +
+                  Number(total) + " m");
+    }
+}
+
 LevelSelectionData ReadLevel(const Node& record, std::size_t index, std::size_t count) {
     record.Keys({"levelNumber", "shortDescription", "longDescription", "totalLaps", "country", "matchType",
                  "flagImage", "mapImage"});
@@ -206,7 +360,7 @@ LevelSelectionData ReadLevel(const Node& record, std::size_t index, std::size_t 
     }
     level.shortDescription = record["shortDescription"].String();
     level.longDescription = record["longDescription"].String();
-    level.totalLaps = record["totalLaps"].Int(1);
+    level.totalLaps = record["totalLaps"].Int(1, kMaxLaps);
 
     const bool battle = index + 3 >= count;
     const Node countryNode = record["country"];
@@ -242,10 +396,11 @@ KartProperties ReadKart(const Node& kart) {
     KartProperties k;
     k.kartName = kart["kartName"].String();
     k.price = kart["price"].Int(0);
-    k.topSpeedKmh = kart["topSpeedKmh"].Positive(400);
-    k.acceleration = kart["acceleration"].Positive(100);
-    k.grip = kart["grip"].Positive(10);
-    k.steering = kart["steering"].Positive(90);
+    // Lower values give a kart that cannot finish a race, or cannot take a bend.
+    k.topSpeedKmh = kart["topSpeedKmh"].Float(kMinTopSpeedKmh, 400);
+    k.acceleration = kart["acceleration"].Float(kMinAcceleration, 100);
+    k.grip = kart["grip"].Float(0.3, 10);
+    k.steering = kart["steering"].Float(5, 90);
     k.fuelCapacity = kart["fuelCapacity"].Positive(1000);
     k.fuelConsumption = kart["fuelConsumption"].Float(0, 100);
     const glm::vec3 c = kart["color"].Colour();
@@ -255,7 +410,7 @@ KartProperties ReadKart(const Node& kart) {
 
 std::vector<TrackPickup> ReadPickups(const Node& list) {
     std::vector<TrackPickup> pickups;
-    for (const Node& p : list.Items(0)) {
+    for (const Node& p : list.Items(0, kMaxPickups, "pickups")) {
         p.Keys({"position", "value"});
         pickups.push_back({p["position"].Point(), p["value"].Positive(1000)});
     }
@@ -283,23 +438,32 @@ TrackData ReadTrack(const Node& root, CountryNames expected) {
                  palette["verge"].Colour(),  palette["sky"].Colour(),  palette["fog"].Colour(),
                  palette["accent"].Colour()};
 
-    t.centerLine = root["centerLine"].Points(3);
+    const Node centerLine = root["centerLine"];
+    t.centerLine = centerLine.Points(3, kMaxLinePoints);
+    const LapGeometry road(t.centerLine);
+    if (road.Length() < 50.0)
+        centerLine.Fail("expected a lap of at least 50 m, found " + Number(road.Length()) + " m");
 
-    for (const Node& c : root["checkpoints"].Items(2, kManyItems, "checkpoints")) {
+    const auto checkpoints = root["checkpoints"].Items(2, kMaxCheckpoints, "checkpoints");
+    for (const Node& c : checkpoints) {
         c.Keys({"position", "heading", "width", "name"});
         t.checkpoints.push_back({c["position"].Point(), c["heading"].Heading(), c["width"].Positive(500)});
         // An author's name for it (the authoring tools write one); the race names them by order.
         if (c.Has("name")) c["name"].String();
     }
+    CheckCheckpoints(checkpoints, t, road);
     for (const Node& s : root["spawnPoints"].Items(2, kMaxKarts, "spawn points")) {
         s.Keys({"position", "heading"});
         t.spawnPoints.push_back({s["position"].Point(), s["heading"].Heading()});
+        OnRoad(s["position"], t.spawnPoints.back().position, t, road);
     }
-    t.route = root["route"].Points(3);
+    const Node route = root["route"];
+    t.route = route.Points(3, kMaxRoutePoints);
+    CheckRoute(route, t, road);
     t.timePickups = ReadPickups(root["timePickups"]);
     t.fuelPickups = ReadPickups(root["fuelPickups"]);
 
-    for (const Node& b : root["barriers"].Items(0)) {
+    for (const Node& b : root["barriers"].Items(0, kMaxTrackItems, "barriers")) {
         b.Keys({"name", "position", "size", "heading", "collider"});
         TrackBarrier barrier;
         const Node name = b["name"];
@@ -316,7 +480,7 @@ TrackData ReadTrack(const Node& root, CountryNames expected) {
         t.barriers.push_back(std::move(barrier));
     }
 
-    const auto walls = root["walls"].Items(1, kManyItems, "walls");
+    const auto walls = root["walls"].Items(1, 16, "walls");
     for (std::size_t i = 0; i < walls.size(); ++i) {
         const Node& w = walls[i];
         w.Keys({"side", "points"});
@@ -324,7 +488,7 @@ TrackData ReadTrack(const Node& root, CountryNames expected) {
         const std::string sideName = side.String();
         if (i == 0 && sideName != "outer") side.Fail("expected \"outer\": the outer boundary comes first");
         if (i > 0 && sideName != "inner") side.Fail("expected \"inner\": a track has one outer boundary");
-        TrackWall wall{i > 0, w["points"].Points(3)};
+        TrackWall wall{i > 0, w["points"].Points(3, kMaxLinePoints)};
         // One-sided walls only stop karts coming from the road's side.
         const double area = SignedArea(wall.points);
         if (!wall.inner && area >= 0)
@@ -336,7 +500,7 @@ TrackData ReadTrack(const Node& root, CountryNames expected) {
 
     t.finishPoint = root["finishPoint"].Point();
 
-    for (const Node& e : root["finishEffects"].Items(0)) {
+    for (const Node& e : root["finishEffects"].Items(0, kMaxTrackItems, "effects")) {
         e.Keys({"kind", "position"});
         const Node kind = e["kind"];
         const std::string name = kind.String();
@@ -352,7 +516,7 @@ TrackData ReadTrack(const Node& root, CountryNames expected) {
         t.finishEffects.push_back(effect);
     }
 
-    for (const Node& s : root["scenery"].Items(0)) {
+    for (const Node& s : root["scenery"].Items(0, kMaxTrackItems, "scenery items")) {
         s.Keys({"kind", "position", "heading", "scale"});
         const Node kind = s["kind"];
         TrackScenery item;
@@ -367,23 +531,29 @@ TrackData ReadTrack(const Node& root, CountryNames expected) {
 }
 
 void CheckSettings(const Node& root) {
+    root.Keys({"adUnitIds", "testAds", "deviceBlockList", "links", "notifications", "promotedGames"});
     const Node ads = root["adUnitIds"];
+    ads.Keys({"appId", "banner", "rectBanner", "interstitial", "dynamicInterstitial", "rewarded", "appOpen"});
     for (const char* key :
          {"appId", "banner", "rectBanner", "interstitial", "dynamicInterstitial", "rewarded", "appOpen"}) {
         ads[key].String();
     }
     root["testAds"].Bool();
-    for (const Node& model : root["deviceBlockList"].Items(0)) model.String();
+    for (const Node& model : root["deviceBlockList"].Items(0, kMaxTrackItems, "device models"))
+        model.String();
     const Node links = root["links"];
+    links.Keys({"rateUs", "moreGames", "privacyPolicy", "youtube", "instagram", "facebook"});
     for (const char* key : {"rateUs", "moreGames", "privacyPolicy", "youtube", "instagram", "facebook"}) {
         links[key].Link();
     }
     const Node notes = root["notifications"];
+    notes.Keys({"reminderTitle", "reminderTexts", "pushTitle", "pushMessages"});
     notes["reminderTitle"].String();
-    for (const Node& text : notes["reminderTexts"].Items(1, kManyItems, "texts")) text.String();
+    for (const Node& text : notes["reminderTexts"].Items(1, kMaxTrackItems, "texts")) text.String();
     notes["pushTitle"].String();
-    for (const Node& text : notes["pushMessages"].Items(1, kManyItems, "texts")) text.String();
-    for (const Node& game : root["promotedGames"].Items(0)) {
+    for (const Node& text : notes["pushMessages"].Items(1, kMaxTrackItems, "texts")) text.String();
+    for (const Node& game : root["promotedGames"].Items(0, kMaxTrackItems, "games")) {
+        game.Keys({"name", "link", "picture"});
         game["name"].String();
         game["link"].Link();
         game["picture"].String(true);
@@ -398,7 +568,7 @@ GameDataScriptable ContentLoader::LoadLevels(const std::string& contentDir) {
     const Node root(file, doc, "");
     root.Keys({"levelSelectionData"});
     const auto records =
-        root["levelSelectionData"].Items(4, kManyItems, "records (racing levels, then three arenas)");
+        root["levelSelectionData"].Items(4, kMaxLevels, "records (racing levels, then three arenas)");
     GameDataScriptable data;
     for (std::size_t i = 0; i < records.size(); ++i) {
         data.levelSelectionData.push_back(ReadLevel(records[i], i, records.size()));
@@ -412,7 +582,11 @@ std::vector<KartProperties> ContentLoader::LoadKarts(const std::string& contentD
     const Node root(file, doc, "");
     root.Keys({"karts"});
     std::vector<KartProperties> karts;
-    for (const Node& kart : root["karts"].Items(1, kManyItems, "karts")) karts.push_back(ReadKart(kart));
+    // The race scene builds one player kart for each garage kart, and the stored "KartSelected"
+    // indexes both lists.
+    for (const Node& kart :
+         root["karts"].Items(kPlayerKartCount, kPlayerKartCount, "karts (one for each player kart)"))
+        karts.push_back(ReadKart(kart));
     return karts;
 }
 
@@ -442,6 +616,21 @@ void ContentLoader::CheckAll(const std::string& contentDir) {
     LoadKarts(contentDir);
     LoadSettings(contentDir);
     std::set<CountryNames> countries;
-    for (const auto& level : levels.levelSelectionData) countries.insert(level.country);
-    for (CountryNames country : countries) LoadTrack(contentDir, country);
+    std::set<CountryNames> arenas;
+    const std::size_t count = levels.levelSelectionData.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        countries.insert(levels.levelSelectionData[i].country);
+        if (i + 3 >= count) arenas.insert(levels.levelSelectionData[i].country);
+    }
+    for (CountryNames country : countries) {
+        const TrackData track = LoadTrack(contentDir, country);
+        // The battle is won when four karts are out, so it needs its full field of six.
+        if (arenas.count(country) && track.spawnPoints.size() != static_cast<std::size_t>(kMaxKarts)) {
+            throw ContentError(PathIn(contentDir, TrackFile(country)), "spawnPoints",
+                               "expected " + std::to_string(kMaxKarts) +
+                                   " spawn points on a battle arena (the battle ends when " +
+                                   std::to_string(kMaxKarts - 2) + " karts are out), found " +
+                                   std::to_string(track.spawnPoints.size()));
+        }
+    }
 }

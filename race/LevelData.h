@@ -34,6 +34,15 @@ std::optional<MatchType> MatchTypeFromName(std::string_view name);
 bool IsRacingCountry(CountryNames country);
 bool IsBattleCountry(CountryNames country);
 
+// The level table's bounds: laps a race may have (a lap takes about a minute), records in the table.
+inline constexpr int kMaxLaps = 20;
+inline constexpr int kMaxLevels = 200;
+// The garage's karts, one for each player kart the race scene builds; "KartSelected" indexes both.
+inline constexpr int kPlayerKartCount = 8;
+// The slowest top speed and the weakest pull a kart may have and still finish a race of kMaxLaps.
+inline constexpr float kMinTopSpeedKmh = 30.0f;
+inline constexpr float kMinAcceleration = 1.0f;
+
 struct LevelSelectionData {
     int levelNumber = 0;  // from 1; the record at index i has number i + 1
     std::string shortDescription;

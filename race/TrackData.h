@@ -21,7 +21,17 @@
 
 #include "race/LevelData.h"
 
-inline constexpr int kMaxKarts = 6;  // spawn points a track may hold
+inline constexpr int kMaxKarts = 6;  // spawn points a track may hold; a battle arena holds exactly this many
+
+// What a track file may hold and the game still runs in good time: the content check refuses more.
+inline constexpr int kMaxCheckpoints = 200;
+inline constexpr float kMinCheckpointSpacing = 5.0f;  // metres along the road between checkpoints
+inline constexpr int kMaxRoutePoints = 2000;
+inline constexpr float kMaxRouteStep = 30.0f;       // metres along the road between route points
+inline constexpr int kMaxPickups = 100;             // of each kind
+inline constexpr int kMaxLinePoints = 5000;         // centre line, each wall
+inline constexpr int kMaxTrackItems = 1000;         // barriers, scenery, finish effects
+inline constexpr float kMaxCheckpointSkew = 60.0f;  // degrees between a checkpoint's heading and the road
 
 struct TrackPalette {  // rgb 0..1
     glm::vec3 ground{}, road{}, kerb{}, verge{}, sky{}, fog{}, accent{};

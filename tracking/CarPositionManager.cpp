@@ -69,19 +69,25 @@ void CarPositionManager::CheckCarRanking() {
     struct Entry {
         CarStats* stats = nullptr;
         Progress progress;
+        bool hasTarget = false;  // the checkpoint the kart makes for, looked up once per frame
+        glm::vec3 target{0.0f};
     };
+    // Only the checkpoints the karts make for are looked at, so a frame costs the same on a track
+    // of many checkpoints.
     std::vector<Entry> karts(n);
     for (int i = 0; i < n; ++i) {
         if (CheckPointTriggered* kart = list[i].get()) {
             CarStats* stats = kart->stats();
+            const int counter = kart->triggeredCheckPoint;
             karts[i] = {
                 stats,
-                {stats ? stats->lapsCovered : 0, kart->triggeredCheckPoint, kart->transform().position()}};
+                {stats ? stats->lapsCovered : 0, counter, kart->transform().position()}};
+            if (counter >= 0 && counter < checkpoints) {
+                karts[i].hasTarget = true;
+                if (tw::GameObject* cp = positionCheckPoints[counter].get()) karts[i].target = cp->transform.position();
+            }
         }
     }
-    std::vector<glm::vec3> targets(checkpoints, glm::vec3(0.0f));
-    for (int k = 0; k < checkpoints; ++k)
-        if (tw::GameObject* cp = positionCheckPoints[k].get()) targets[k] = cp->transform.position();
 
     for (int i = 0; i < n; ++i) {
         Entry& me = karts[i];
@@ -95,9 +101,7 @@ void CarPositionManager::CheckCarRanking() {
                 ++ahead;
                 continue;
             }
-            const int counter = other.progress.counter;
-            const glm::vec3* next = counter >= 0 && counter < checkpoints ? &targets[counter] : nullptr;
-            if (Ahead(other.progress, me.progress, next)) ++ahead;
+            if (Ahead(other.progress, me.progress, other.hasTarget ? &other.target : nullptr)) ++ahead;
         }
         me.stats->carCurrentPos = ahead;
     }

@@ -1,6 +1,7 @@
 #include "tracking/CollisionDetection.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "engine/AudioSource.h"
@@ -34,6 +35,14 @@ constexpr double kPlayerAliveBar = 0.05;
 constexpr float kSwitchOffDelay = 4.0f;
 constexpr float kWinDelay = 1.5f;
 constexpr const char* kFinishCheckpointName = "FinishPoint";
+
+// A statistic that has reached the 32-bit limit stays there, as coins do, instead of wrapping.
+int AddToStatistic(const char* key, int amount) {
+    const long long sum = static_cast<long long>(tw::PlayerPrefs::GetInt(key)) + amount;
+    const int value = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+    tw::PlayerPrefs::SetInt(key, value);
+    return value;
+}
 
 CarStats* StatsOf(const tw::Handle<tw::GameObject>& kart, const tw::Component& fallback) {
     if (tw::GameObject* k = kart.get()) return k->GetComponent<CarStats>();
@@ -164,10 +173,8 @@ void CollisionDetection::LevelFinish() {
     const bool counted = winCountedFor_.lock().get() == gm;
     if (!counted) {
         winCountedFor_ = gm->weak_from_this();
-        tw::PlayerPrefs::SetInt(PrefKeys::MultiplayerGamesWon,
-                                tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon) + 1);
-        const int enemies = tw::PlayerPrefs::GetInt(PrefKeys::EnemiesEliminated) + gm->ComputerKartsOut();
-        tw::PlayerPrefs::SetInt(PrefKeys::EnemiesEliminated, enemies);
+        AddToStatistic(PrefKeys::MultiplayerGamesWon, 1);
+        const int enemies = AddToStatistic(PrefKeys::EnemiesEliminated, gm->ComputerKartsOut());
         tw::Log::Info(std::to_string(enemies));
     }
     gm->gameState = GameState::GameWin;

@@ -51,7 +51,8 @@ const char* kTrack = R"({
   "checkpoints": [{"position": [50, 50], "heading": 270, "width": 18},
                   {"position": [0, -50], "heading": 90, "width": 18}],
   "spawnPoints": [{"position": [-5, -48], "heading": 90}, {"position": [-8, -52], "heading": 90}],
-  "route": [[0, -50], [50, -50], [50, 50], [-50, 50]],
+  "route": [[0, -50], [25, -50], [50, -50], [50, -25], [50, 0], [50, 25], [50, 50], [25, 50], [0, 50],
+            [-25, 50], [-50, 50], [-50, 25], [-50, 0], [-50, -25], [-50, -50], [-25, -50]],
   "timePickups": [{"position": [20, -50], "value": 5}],
   "fuelPickups": [{"position": [50, 0], "value": 2.5}],
   "barriers": [{"name": "Tires_01", "position": [58, 58], "size": [1.2, 3], "heading": 45}],
@@ -75,11 +76,25 @@ class ContentDir {
         fs::remove_all(root_);
         fs::create_directories(root_ / "tracks");
         Write("levels.json", kLevels);
-        Write("karts.json", kKarts);
+        // One garage kart for each player kart, the first as written and the rest its copies.
+        json karts = json::parse(kKarts);
+        for (int i = 1; i < kPlayerKartCount; ++i) {
+            json kart = karts["karts"][0];
+            kart["kartName"] = "Kart " + std::to_string(i);
+            kart["price"] = 1000 * i;
+            karts["karts"].push_back(kart);
+        }
+        Write("karts.json", karts.dump());
         Write("settings.json", kSettings);
         for (const char* country : kTracked) {
             json track = json::parse(kTrack);
             track["country"] = country;
+            // The arenas hold the battle's full field; the racing track the fewest karts a race has.
+            if (std::string(country) != "INDIA") {
+                for (int i = 2; i < kMaxKarts; ++i)
+                    track["spawnPoints"].push_back(
+                        {{"position", {-5 - 3 * i, i % 2 ? -52 : -48}}, {"heading", 90}});
+            }
             Write(std::string("tracks/") + country + ".json", track.dump());
         }
     }
@@ -126,9 +141,9 @@ const BrokenCase kBrokenCases[] = {
     {"MissingField", "levels.json", [](json& d) { Level(d, 0).erase("totalLaps"); }, nullptr,
      "levelSelectionData[0].totalLaps", "missing field"},
     {"WrongType", "levels.json", [](json& d) { Level(d, 0)["totalLaps"] = "two"; }, nullptr,
-     "levelSelectionData[0].totalLaps", "expected an integer >= 1"},
+     "levelSelectionData[0].totalLaps", "expected an integer from 1 to 20"},
     {"ZeroLaps", "levels.json", [](json& d) { Level(d, 0)["totalLaps"] = 0; }, nullptr,
-     "levelSelectionData[0].totalLaps", "expected an integer >= 1"},
+     "levelSelectionData[0].totalLaps", "expected an integer from 1 to 20"},
     {"LapsBeyondInt", "levels.json", [](json& d) { Level(d, 0)["totalLaps"] = 4294967297LL; }, nullptr,
      "levelSelectionData[0].totalLaps", "expected an integer"},
     {"FractionalLaps", "levels.json", [](json& d) { Level(d, 0)["totalLaps"] = 1.5; }, nullptr,
@@ -150,11 +165,11 @@ const BrokenCase kBrokenCases[] = {
     {"MisspeltField", "levels.json", [](json& d) { Level(d, 2)["totalLap"] = 3; }, nullptr,
      "levelSelectionData[2].totalLap", "unknown field"},
     {"TooFewLevels", "levels.json", [](json& d) { d["levelSelectionData"].erase(3); }, nullptr,
-     "levelSelectionData", "at least 4"},
+     "levelSelectionData", "expected 4 to 200 records"},
     {"NegativePrice", "karts.json", [](json& d) { d["karts"][0]["price"] = -5; }, nullptr, "karts[0].price",
      "expected an integer >= 0"},
     {"ZeroTopSpeed", "karts.json", [](json& d) { d["karts"][0]["topSpeedKmh"] = 0; }, nullptr,
-     "karts[0].topSpeedKmh", "> 0"},
+     "karts[0].topSpeedKmh", "expected a number from 30 to 400"},
     {"ColourOutOfRange", "karts.json", [](json& d) { d["karts"][0]["color"][1] = 1.5; }, nullptr,
      "karts[0].color[1]", "from 0 to 1"},
     {"ColourTooShort", "karts.json",
@@ -170,7 +185,7 @@ const BrokenCase kBrokenCases[] = {
      },
      nullptr, "spawnPoints", "found 7"},
     {"OneCheckpoint", "tracks/INDIA.json", [](json& d) { d["checkpoints"].erase(0); }, nullptr, "checkpoints",
-     "at least 2 checkpoints"},
+     "expected 2 to 200 checkpoints, found 1"},
     {"TrackOfAnotherCountry", "tracks/INDIA.json", [](json& d) { d["country"] = "THAILAND"; }, nullptr,
      "country", "\"INDIA\""},
     {"BarrierNotTires", "tracks/INDIA.json", [](json& d) { d["barriers"][0]["name"] = "Crate_01"; }, nullptr,
@@ -205,7 +220,104 @@ const BrokenCase kBrokenCases[] = {
      "adUnitIds.rewarded", "missing field"},
     {"NoNotificationTexts", "settings.json",
      [](json& d) { d["notifications"]["pushMessages"] = json::array(); }, nullptr,
-     "notifications.pushMessages", "at least 1"},
+     "notifications.pushMessages", "expected 1 to 1000 texts, found 0"},
+};
+
+json Checkpoint(double x, double z, double heading) {
+    return {{"position", {x, z}}, {"heading", heading}, {"width", 18}};
+}
+
+// Content that is well formed but that the game could not run, or never finish: each count has a
+// bound, and every checkpoint, route point and spawn point must be reachable in driving order.
+const BrokenCase kUnrunnableCases[] = {
+    {"ThousandLaps", "levels.json", [](json& d) { Level(d, 0)["totalLaps"] = 1000; }, nullptr,
+     "levelSelectionData[0].totalLaps", "expected an integer from 1 to 20"},
+    {"TooManyLevels", "levels.json",
+     [](json& d) {
+         while (d["levelSelectionData"].size() < 201) d["levelSelectionData"].push_back(Level(d, 0));
+     },
+     nullptr, "levelSelectionData",
+     "expected 4 to 200 records (racing levels, then three arenas), found 201"},
+    {"FewerKartsThanPlayerKarts", "karts.json", [](json& d) { d["karts"].erase(7); }, nullptr, "karts",
+     "expected exactly 8 karts (one for each player kart), found 7"},
+    {"MoreKartsThanPlayerKarts", "karts.json", [](json& d) { d["karts"].push_back(d["karts"][0]); }, nullptr,
+     "karts", "found 9"},
+    {"CrawlingKart", "karts.json", [](json& d) { d["karts"][3]["topSpeedKmh"] = 0.001; }, nullptr,
+     "karts[3].topSpeedKmh", "expected a number from 30 to 400"},
+    {"KartWithoutPull", "karts.json", [](json& d) { d["karts"][0]["acceleration"] = 0.01; }, nullptr,
+     "karts[0].acceleration", "expected a number from 1 to 100"},
+    {"KartThatCannotSteer", "karts.json", [](json& d) { d["karts"][0]["steering"] = 0.1; }, nullptr,
+     "karts[0].steering", "expected a number from 5 to 90"},
+    {"TooManyCheckpoints", "tracks/INDIA.json",
+     [](json& d) {
+         while (d["checkpoints"].size() < 201)
+             d["checkpoints"].insert(d["checkpoints"].begin(), d["checkpoints"][0]);
+     },
+     nullptr, "checkpoints", "expected 2 to 200 checkpoints, found 201"},
+    {"CheckpointOffTheRoad", "tracks/INDIA.json",
+     [](json& d) {
+         d["checkpoints"][0]["position"] = {50, 80};
+     },
+     nullptr, "checkpoints[0].position", "not on the road: 30 m from the centre line"},
+    {"ZeroWidthCheckpoint", "tracks/INDIA.json", [](json& d) { d["checkpoints"][0]["width"] = 1e-6; },
+     nullptr, "checkpoints[0].width", "at least the road width (12 m)"},
+    {"CheckpointAlongTheRoad", "tracks/INDIA.json", [](json& d) { d["checkpoints"][1]["heading"] = 0; },
+     nullptr, "checkpoints[1].heading", "90 degrees off the road's heading"},
+    {"CheckpointsOutOfOrder", "tracks/INDIA.json",
+     [](json& d) { d["checkpoints"].insert(d["checkpoints"].begin() + 1, Checkpoint(50, -25, 0)); }, nullptr,
+     "checkpoints[1].position", "expected in driving order"},
+    {"CheckpointsOnTopOfEachOther", "tracks/INDIA.json",
+     [](json& d) { d["checkpoints"].insert(d["checkpoints"].begin() + 1, d["checkpoints"][0]); }, nullptr,
+     "checkpoints[1].position", "at least 5 m along the road after checkpoint 0"},
+    {"FinishAwayFromTheStart", "tracks/INDIA.json",
+     [](json& d) { d["checkpoints"][1] = Checkpoint(-50, 0, 180); }, nullptr, "checkpoints[1].position",
+     "expected the finish line across the road at centre-line point 0"},
+    {"ThreePointRoute", "tracks/INDIA.json",
+     [](json& d) {
+         d["route"] = {{0, -50}, {50, -50}, {50, 50}};
+     },
+     nullptr, "route[1]", "at most 30 m on from the one before; it is 50 m on"},
+    {"RouteDrivenBackwards", "tracks/INDIA.json",
+     [](json& d) { std::reverse(d["route"].begin(), d["route"].end()); }, nullptr, "route[1]",
+     "expected the next point along the road in driving order"},
+    {"RouteTwiceRound", "tracks/INDIA.json",
+     [](json& d) {
+         const json once = d["route"];
+         for (const json& p : once) d["route"].push_back(p);
+     },
+     nullptr, "route", "expected to go once round the lap (400 m), found 800 m"},
+    {"RoutePointOffTheRoad", "tracks/INDIA.json",
+     [](json& d) {
+         d["route"][3] = {80, -25};
+     },
+     nullptr, "route[3]", "not on the road"},
+    {"SpawnPointInsideAWall", "tracks/INDIA.json",
+     [](json& d) {
+         d["spawnPoints"][1]["position"] = {0, 0};
+     },
+     nullptr, "spawnPoints[1].position", "not on the road"},
+    {"TooManyPickups", "tracks/INDIA.json",
+     [](json& d) {
+         while (d["timePickups"].size() < 101) d["timePickups"].push_back(d["timePickups"][0]);
+     },
+     nullptr, "timePickups", "expected 0 to 100 pickups, found 101"},
+    {"ArenaWithThreeSpawnPoints", "tracks/UAEOPEN.json",
+     [](json& d) {
+         d["spawnPoints"].erase(5);
+         d["spawnPoints"].erase(4);
+         d["spawnPoints"].erase(3);
+     },
+     nullptr, "spawnPoints",
+     "expected 6 spawn points on a battle arena (the battle ends when 4 karts are out), found 3"},
+    {"FileOverEightMegabytes", "tracks/INDIA.json",
+     [](json& d) { d["displayName"] = std::string(9 * 1024 * 1024, 'x'); }, nullptr, "",
+     "a content file may have at most 8388608 (8 MB)"},
+    {"UnknownSettingsKey", "settings.json", [](json& d) { d["adsEnabled"] = true; }, nullptr, "adsEnabled",
+     "unknown field"},
+    {"UnknownLinkKey", "settings.json", [](json& d) { d["links"]["tiktok"] = "https://t.example"; }, nullptr,
+     "links.tiktok", "unknown field"},
+    {"UnknownPromotedGameKey", "settings.json", [](json& d) { d["promotedGames"][0]["price"] = 1; }, nullptr,
+     "promotedGames[0].price", "unknown field"},
 };
 
 class BrokenContent : public ::testing::TestWithParam<BrokenCase> {};
@@ -236,6 +348,8 @@ TEST_P(BrokenContent, ThrowsContentErrorNamingFileAndField) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenContent, ::testing::ValuesIn(kBrokenCases),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Unrunnable, BrokenContent, ::testing::ValuesIn(kUnrunnableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ContentLoader, MessageReadsFileFieldProblem) {
     ContentDir dir;
@@ -247,7 +361,7 @@ TEST(ContentLoader, MessageReadsFileFieldProblem) {
         FAIL();
     } catch (const ContentError& e) {
         EXPECT_STREQ(e.what(), (dir.PathOf("levels.json") +
-                                ": levelSelectionData[0].totalLaps: expected an integer >= 1")
+                                ": levelSelectionData[0].totalLaps: expected an integer from 1 to 20")
                                    .c_str());
     }
 }
@@ -268,7 +382,7 @@ TEST(ContentLoader, ReadsEveryFieldOfAValidFolder) {
     EXPECT_EQ(levels.levelSelectionData[3].country, CountryNames::UAEOPEN);
 
     const auto karts = ContentLoader::LoadKarts(dir.Dir());
-    ASSERT_EQ(karts.size(), 1u);
+    ASSERT_EQ(karts.size(), static_cast<size_t>(kPlayerKartCount));
     EXPECT_EQ(karts[0].kartName, "Starter");
     EXPECT_FLOAT_EQ(karts[0].fuelConsumption, 0.3f);
     EXPECT_EQ(karts[0].color, (std::array<float, 3>{1, 0, 0}));

@@ -1,4 +1,5 @@
 // The battle's damage and elimination rules, and the damage components' inertness in a single race.
+#include <climits>
 #include <cmath>
 #include <map>
 #include <string>
@@ -249,6 +250,28 @@ TEST_F(Battle, AWinIsCountedOnceHoweverManyFinishesAreScheduled) {
     Run(1.6f);
     EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon), 2);
     EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::EnemiesEliminated), 2);
+}
+
+TEST_F(Battle, StatisticsAtTheLimitStayThereOnTheNextWin) {
+    struct Case {
+        int won, eliminated;
+        int wantWon, wantEliminated;
+    };
+    for (const Case c : {Case{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, Case{INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX},
+                         Case{7, INT_MAX, 8, INT_MAX}}) {
+        SCOPED_TRACE(c.won);
+        Arena(2, 3);
+        tw::Time::timeScale = 1.0f;
+        tw::PlayerPrefs::SetInt(PrefKeys::MultiplayerGamesWon, c.won);
+        tw::PlayerPrefs::SetInt(PrefKeys::EnemiesEliminated, c.eliminated);
+        Frame();
+        Hub().eliminatedKarts = 3;
+        for (int hit = 0; hit < 6; ++hit) Rival(1).OnTriggerEnter(BodyOf("PlayerKart"));
+        Run(1.6f);
+        ASSERT_TRUE(Hub().gameWinCheck);
+        EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::MultiplayerGamesWon), c.wantWon);
+        EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::EnemiesEliminated), c.wantEliminated);
+    }
 }
 
 TEST_F(Battle, AWonBattleStaysWonWhileTheFinishIsPending) {
