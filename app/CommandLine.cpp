@@ -47,7 +47,12 @@ const char* HelpText() {
            "  --content-dir DIR     where levels, karts and tracks are read from\n"
            "  --print-prefs         print every stored key, its type and value, then exit\n"
            "  --log-level L         info or error\n"
-           "  --show-fps            show frames per second and frame time (F3 toggles)\n";
+           "  --show-fps            show frames per second and frame time (F3 toggles)\n"
+           "  --memory-mb N         report N MB of system memory\n"
+           "  --device-model NAME   report NAME as the device model\n"
+           "  --ad-network MODE     every ad unit answers fill, no-fill, load-failure or show-failure;\n"
+           "                        no-init: the ad network never finishes starting\n"
+           "  --ad-settings FILE    per-unit answers of the ad network (JSON)\n";
 }
 
 ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
@@ -122,6 +127,20 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
         } else if (arg == "--log-level") {
             if (!value(v) || (v != "info" && v != "error")) return fail("--log-level must be info or error");
             o.logLevel = std::string(v);
+        } else if (arg == "--memory-mb") {
+            int n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0) return fail("--memory-mb needs a whole number >= 0");
+            o.memoryMb = n;
+        } else if (arg == "--device-model") {
+            if (!value(v) || v.empty()) return fail("--device-model needs a model name");
+            o.deviceModel = std::string(v);
+        } else if (arg == "--ad-network") {
+            if (!value(v) || (v != "fill" && v != "no-fill" && v != "load-failure" && v != "show-failure" && v != "no-init"))
+                return fail("--ad-network must be fill, no-fill, load-failure, show-failure or no-init");
+            o.adNetwork = std::string(v);
+        } else if (arg == "--ad-settings") {
+            if (!value(v) || v.empty()) return fail("--ad-settings needs a file name");
+            o.adSettings = std::string(v);
         } else {
             return fail("unknown option: " + std::string(arg));
         }

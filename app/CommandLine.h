@@ -22,6 +22,11 @@ struct AppOptions {
     std::string dataDir;
     std::string contentDir;
     std::string logLevel = "info";
+    // Device facts and the ad network stand-in's behaviour, for tests.
+    std::optional<int> memoryMb;
+    std::optional<std::string> deviceModel;
+    std::string adNetwork;   // fill | no-fill | load-failure | show-failure | no-init
+    std::string adSettings;  // JSON file of per-unit behaviour
 };
 
 struct ParseResult {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include "ads/AdObjects.h"
+#include "ads/GoogleAdMobController.h"
 #include "analytics/AnalyticsObject.h"
 #include "analytics/AnalyticsRun.h"
 #include "app/DesktopRunner.h"
@@ -35,6 +37,7 @@
 #include "engine/ui/FrameTimeOverlay.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/RaceContent.h"
+#include "sdk/ads/AdNetwork.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +77,27 @@ struct StopRule {
         return false;
     }
 };
+
+// Device facts and the ad network stand-in as the options ask; a bad settings file is reported
+// and the stand-in keeps its defaults.
+void ConfigureAdNetwork(const AppOptions& o, uint64_t seed) {
+    if (o.memoryMb) tw::Device::OverrideMemory(*o.memoryMb);
+    if (o.deviceModel) tw::Device::OverrideModel(*o.deviceModel);
+    sdk::ads::AdNetworkSettings settings;
+    if (!o.adSettings.empty())
+        if (auto error = sdk::ads::AdNetworkSettings::ApplyFile(o.adSettings, settings))
+            tw::Log::Error("Ad settings ignored: " + *error);
+    if (!o.adNetwork.empty()) sdk::ads::AdNetworkSettings::ApplyMode(o.adNetwork, settings);
+    sdk::ads::AdNetwork::Configure(settings);
+    sdk::ads::AdNetwork::Seed(seed);
+}
+
+// The start-up scene normally carries the ad objects; a run that starts elsewhere gets them here.
+void EnsureAdObjects(const std::string& contentDir) {
+    if (GoogleAdMobController::Instance) return;
+    if (tw::Scene* scene = tw::SceneManager::ActiveScene())
+        CreateAdObjects(*scene, ContentLoader::LoadSettings(contentDir));
+}
 
 bool WriteReport(const std::string& path) {
     std::ofstream out(path, std::ios::trunc);
@@ -150,7 +174,9 @@ std::string ResolveContentDir(const std::string& option) {
 
 int RunGame(const AppOptions& o) {
     tw::Log::SetMinLevel(o.logLevel == "error" ? tw::LogLevel::Error : tw::LogLevel::Info);
-    tw::Random::InitState(o.randomSeed.value_or(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
+    const uint64_t seed = o.randomSeed.value_or(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    tw::Random::InitState(seed);
+    ConfigureAdNetwork(o, seed);
 
     // A data directory that cannot be written still lets the game play on what it holds; the
     // store says so in its own error line.
@@ -237,6 +263,7 @@ int RunGame(const AppOptions& o) {
     }
 
     if (tw::Scene* scene = tw::SceneManager::ActiveScene()) tw::FrameTimeOverlay::Create(*scene, o.showFps);
+    EnsureAdObjects(contentDir);
     int status = o.headless ? RunHeadless(o, stop) : RunDesktop(o, stop, display);
     if (o.headless && GameManager::raceCouldNotStart) status = 1;
     if (o.headless && o.level && !RaceReport::RaceOver()) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ads/RectShow.h"
+#include "ads/ShowAds.h"
 #include "engine/Animation.h"
 #include "engine/AudioSource.h"
 #include "engine/PlayerPrefs.h"
@@ -284,6 +286,7 @@ void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
     win->GetComponent<tw::Image>()->raycastTarget = true;  // nothing under a shown panel takes a tap
     gm.winPannel = win->handle();
     auto* showPosition = win->AddComponent<ActivateTextWinPannel>();
+    win->AddComponent<ShowAds>();
     UF::Label(scene, win, "Title", "RACE COMPLETE", kTop, {0, 30}, {600, 60}, 48, kAccent);
     UF::Label(scene, win, "PositionCaption", "POSITION", {0.2f, 0.2f}, {0, 0}, {200, 30}, 22);
     gm.posPannelInWin = H(UF::Label(scene, win, "Position", "", {0.2f, 0.2f}, {0, 40}, {200, 60}, 48));
@@ -314,6 +317,7 @@ void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
     fail->SetActive(false);
     fail->GetComponent<tw::Image>()->raycastTarget = true;  // nothing under a shown panel takes a tap
     gm.failePanel = fail->handle();
+    fail->AddComponent<ShowAds>();
     UF::Label(scene, fail, "Title", "LEVEL FAILED", {0.5f, 0.35f}, {0, 0}, {700, 90}, 64,
               glm::vec4(1.0f, 0.3f, 0.25f, 1.0f));
     UF::ButtonTo(scene, fail, "HomeButton", "HOME", {0.5f, 0.65f}, {-130, 0}, {220, 70}, &gm, "HomeButton");
@@ -323,10 +327,14 @@ void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
     pause->SetActive(false);
     pause->GetComponent<tw::Image>()->raycastTarget = true;  // nothing under a shown panel takes a tap
     gm.pausePannel = pause->handle();
-    UF::Label(scene, pause, "Title", "PAUSED", {0.5f, 0.3f}, {0, 0}, {500, 90}, 64);
-    UF::ButtonTo(scene, pause, "ResumeButton", "RESUME", {0.5f, 0.5f}, {0, 0}, {260, 70}, &gm, "ResumeButton");
-    UF::ButtonTo(scene, pause, "RestartButton", "RESTART", {0.5f, 0.65f}, {-140, 0}, {240, 70}, &gm, "RestartButton");
-    UF::ButtonTo(scene, pause, "HomeButton", "HOME", {0.5f, 0.65f}, {140, 0}, {240, 70}, &gm, "HomeButton");
+    pause->AddComponent<ShowAds>();
+    // The pause panel carries the medium rectangle in its bottom-right corner, so its content
+    // sits left of centre.
+    pause->AddComponent<RectShow>();
+    UF::Label(scene, pause, "Title", "PAUSED", {0.4f, 0.3f}, {0, 0}, {500, 90}, 64);
+    UF::ButtonTo(scene, pause, "ResumeButton", "RESUME", {0.4f, 0.5f}, {0, 0}, {260, 70}, &gm, "ResumeButton");
+    UF::ButtonTo(scene, pause, "RestartButton", "RESTART", {0.4f, 0.65f}, {-140, 0}, {240, 70}, &gm, "RestartButton");
+    UF::ButtonTo(scene, pause, "HomeButton", "HOME", {0.4f, 0.65f}, {140, 0}, {240, 70}, &gm, "HomeButton");
 
     GameObject* offline = &UF::Picture(scene, canvas, "ConnectToInternet", "NoticeBack", kCentre, {0, 0}, {620, 260},
                                        kDark)->gameObject();

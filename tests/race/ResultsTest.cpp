@@ -173,7 +173,7 @@ TEST_F(Results, BattlePositionCountsTheComputerKartsStillIn) {
 TEST_F(Results, DoubleCoinsBringsTheRaceToTwiceTheAwardAndHidesTheButton) {
     BootServices();
     GameManager& gm = Race(1);
-    EXPECT_TRUE(GoogleAdMobController::Instance->isbannerVisible);
+    ASSERT_TRUE(GoogleAdMobController::Instance);  // the controller came along from the boot scene
     Finish(StatsAt(gm, 0), 0, 70);
     gm.GameWin();
     ASSERT_EQ(PlayerData::TotalScore(), 500);

@@ -1,0 +1,31 @@
+#include "ads/AdObjects.h"
+
+#include "ads/GoogleAdMobController.h"
+#include "engine/Scene.h"
+
+namespace {
+std::string Text(const nlohmann::json& node, const char* key) {
+    return node.is_object() && node.contains(key) && node[key].is_string() ? node[key].get<std::string>()
+                                                                           : "";
+}
+}  // namespace
+
+GoogleAdMobController* CreateAdObjects(tw::Scene& scene, const nlohmann::json& settings) {
+    const nlohmann::json units = settings.is_object() ? settings.value("adUnitIds", nlohmann::json::object())
+                                                      : nlohmann::json::object();
+    tw::GameObject* object = scene.CreateObject("GoogleAdMobController");
+    auto* ads = object->AddComponent<GoogleAdMobController>();
+    ads->AdmobAppID = Text(units, "appId");
+    ads->BannerAdID = Text(units, "banner");
+    ads->RectBannerAdID = Text(units, "rectBanner");
+    ads->interstitialAdID = Text(units, "interstitial");
+    ads->DynamicinterstitialAdID = Text(units, "dynamicInterstitial");
+    ads->rewardedAdID = Text(units, "rewarded");
+    ads->testAds = settings.is_object() && settings.value("testAds", false);
+    if (settings.is_object() && settings.contains("deviceBlockList") &&
+        settings["deviceBlockList"].is_array())
+        for (const auto& model : settings["deviceBlockList"])
+            if (model.is_string()) ads->BlockDevices.push_back(model.get<std::string>());
+    ads->isFirebaseReady = true;
+    return ads;
+}
