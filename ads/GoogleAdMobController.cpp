@@ -97,7 +97,7 @@ void GoogleAdMobController::Initialise() {
 }
 
 tw::Routine GoogleAdMobController::RetryInitialise() {
-    co_await tw::WaitForSecondsRealtime{static_cast<float>(kInitialiseRetrySeconds)};
+    co_await tw::WaitForSecondsRealtime{static_cast<float>(initialiseRetrySeconds)};
     if (initialised_) co_return;
     tw::Log::Error("Ad network initialisation did not complete; trying once more.");
     Initialise();
@@ -261,7 +261,7 @@ void GoogleAdMobController::ShowAdmobBanner() {
     }
     // A banner whose load failed is asked for again when it is next wanted, not more than once a minute.
     if (bannerView && bannerFailed_ &&
-        tw::Time::realtimeSinceStartup() - bannerRequestedAt_ >= kBannerRetrySeconds) {
+        tw::Time::realtimeSinceStartup() - bannerRequestedAt_ >= bannerRetrySeconds) {
         const bool wasVisible = isbannerVisible;
         RequestBannerAd();
         if (!wasVisible) return;  // the new view is up and counts as shown
@@ -290,7 +290,7 @@ void GoogleAdMobController::ShowAdmobRect() {
         return;
     }
     if (rectBannerView && rectFailed_ &&
-        tw::Time::realtimeSinceStartup() - rectRequestedAt_ >= kBannerRetrySeconds) {
+        tw::Time::realtimeSinceStartup() - rectRequestedAt_ >= bannerRetrySeconds) {
         RequestRectBannerAd();
         isRectbannerVisible = false;
     }

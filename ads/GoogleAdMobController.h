@@ -74,9 +74,9 @@ class GoogleAdMobController : public tw::Component {
     // The one targeting keyword of every request.
     static constexpr const char* kSampleKeyword = "kart racing game";
     // Real seconds before an initialise that never answered is tried once more.
-    static constexpr double kInitialiseRetrySeconds = 30.0;
+    double initialiseRetrySeconds = 30.0;
     // Real seconds between two tries of a banner whose load failed.
-    static constexpr double kBannerRetrySeconds = 60.0;
+    double bannerRetrySeconds = 60.0;
 
     GoogleAdMobController();
     void Awake() override;
