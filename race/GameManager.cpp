@@ -14,6 +14,7 @@
 #include "engine/SceneManager.h"
 #include "engine/physics/Rigidbody.h"
 #include "frontend/MainmenuHandler.h"
+#include "frontend/PlayerName.h"
 #include "frontend/SoundsManager.h"
 #include "modes/KartElimination.h"
 #include "race/GameStartAnimation.h"
@@ -293,6 +294,7 @@ void GameManager::Start() {
     }
     totalVehicles = static_cast<int>(allCars->size());
     vehicleCompletedRace = -1;
+    playerListName = PlayerName::DisplayOr(CarStats::kPlayerName);
     const int selected = SelectedKartIndex();
     tw::GameObject* kart =
         selected < static_cast<int>(playerKarts.size()) ? playerKarts[selected].get() : nullptr;

@@ -59,6 +59,8 @@ class GameManager : public tw::Component {
     tw::Handle<tw::Text> lapsCountText;
     tw::Handle<tw::Text> positionText;
     std::vector<tw::Handle<RankItemGameplay>> rankItemGameplay;
+    // What the player's row of the position list reads: the profile's name, else "You" (read at start).
+    std::string playerListName = "You";
     tw::Handle<tw::Text> eliminatorText;
     tw::Handle<tw::GameObject> wrongTurn;
     tw::Handle<tw::GameObject> timeAddedText;

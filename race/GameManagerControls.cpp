@@ -121,7 +121,8 @@ void GameManager::SetUIForPositions() {
             if (tw::Text* text = positionText.get()) text->text = std::to_string(pos) + "/" + total;
         if (i >= static_cast<int>(rankItemGameplay.size())) continue;
         if (RankItemGameplay* row = rankItemGameplay[i].get())
-            row->SetItem(stats->carName, pos, player ? glm::vec4(0, 1, 0, 1) : glm::vec4(1, 1, 1, 1),
-                         stats->FlagPlayer.get(), stats->carHealth);
+            row->SetItem(player ? playerListName : stats->carName, pos,
+                         player ? glm::vec4(0, 1, 0, 1) : glm::vec4(1, 1, 1, 1), stats->FlagPlayer.get(),
+                         stats->carHealth);
     }
 }

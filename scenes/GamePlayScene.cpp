@@ -118,6 +118,7 @@ GameObject* BuildKart(Scene& scene, const std::string& name, const KartPropertie
 struct Hud {
     GameObject* canvas = nullptr;
     tw::Image* playerFlag = nullptr;
+    tw::TextMesh* playerName = nullptr;
 };
 
 void BuildStartLights(Scene& scene, GameObject* canvas, GameManager& gm) {
@@ -216,8 +217,10 @@ void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
     auto* name3d = scene.CreateObject("Username3D", readout)->AddComponent<tw::TextMesh>();
     name3d->text = "Player";
     speed->Username = H(name3d);
+    hud.playerName = name3d;
     hud.playerFlag = UF::Picture(scene, ui, "PlayerFlag", "Flag", kTopLeft, {20, 96}, {54, 36});
     speed->PlayerFlag = H(hud.playerFlag);
+    speed->PlayerAvatar = H(UF::Picture(scene, ui, "PlayerAvatar", "Avatar_1", kTopLeft, {80, 94}, {40, 40}));
 
     tw::Text* eliminator = UF::Label(scene, ui, "EliminatorText", "", {0.5f, 0.3f}, {0, 0}, {700, 60}, 40,
                                      glm::vec4(1.0f, 0.3f, 0.25f, 1.0f));
@@ -621,6 +624,11 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     }
     const int selected = PlayerData::SelectedOwnedKart(playerKartCount);
     GameObject* playerKart = gm.playerKarts[selected].get();
+    // The player's name rides over the player's own kart.
+    if (hud.playerName) {
+        hud.playerName->gameObject().SetParent(playerKart, false);
+        hud.playerName->gameObject().transform.localPosition = glm::vec3(0.0f, 1.6f, 0.0f);
+    }
     // Computer karts race on the player's own kart, told apart by colour, so the level's
     // difficulty comes from how well they drive: their skills rise from level 1 to the last.
     const KartProperties& playerProps = selected < static_cast<int>(karts.size()) ? karts[selected] : fallback;

@@ -10,9 +10,11 @@
 
 #include "engine/Time.h"
 #include "frontend/GarageKartShow.h"
+#include "frontend/ProfilePictures.h"
 #include "race/GameManager.h"
 #include "tests/garage/GarageFixture.h"
 #include "tests/race/RaceTestSupport.h"
+#include "tracking/RankItemGameplay.h"
 #include "vehicle/CarController.h"
 
 namespace {
@@ -292,6 +294,61 @@ TEST_F(GarageTest, TheRaceFallsBackToKartZeroWhenTheStoredKartIsNotOwned) {
     ASSERT_FALSE(gm.allCars->empty());
     EXPECT_EQ((*gm.allCars)[0]->gameObject().name, "PlayerKart1");
     EXPECT_TRUE(log.ContainsError("not owned"));
+}
+
+}  // namespace
+
+namespace {
+
+class RaceLabelsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetRaceProcess();
+        tw::Log::SetEchoToStderr(false);
+    }
+    void TearDown() override {
+        ResetGameProcess();
+        tw::Log::SetEchoToStderr(true);
+    }
+    tw::HeadlessRunner runner;
+};
+
+TEST_F(RaceLabelsTest, TheProfileShowsInTheRaceCleanedAndWithCheckedIndices) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        int flag, avatar;
+        std::string shown, flagSprite, avatarSprite;
+    } cases[] = {
+        {"a chosen name", "  Asha\n", 3, 2, "Asha", "Flag_SOUTHKOREA", "Avatar_3"},
+        {"no name, indices out of range", "", 99, -1, "You", "Flag_INDIA", "Avatar_1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRaceProcess();
+        tw::Log::SetEchoToStderr(false);
+        PlayerPrefs::SetString("Username", c.stored);
+        PlayerPrefs::SetInt("Flags", c.flag);
+        PlayerPrefs::SetInt("SelectedAvatar", c.avatar);
+        GameManager& gm = LoadRace(1, FixtureContent(SquareTrack(4, 6)));
+        MainmenuHandler::instance->FlagsSPrites = ProfilePictures::Flags();
+        runner.StepSeconds(8.0);  // the race screen is up once the start lights have gone
+        tw::Scene& scene = *tw::SceneManager::ActiveScene();
+        tw::GameObject* kart = gm.playerKarts[0].get();
+        tw::GameObject* over = kart->FindChild("Username3D");
+        ASSERT_NE(over, nullptr) << "the name rides on the player's kart";
+        EXPECT_EQ(over->GetComponent<tw::TextMesh>()->text, c.shown == "You" ? "Player" : c.shown);
+        // The player's row of the position list.
+        bool found = false;
+        for (auto& row : gm.rankItemGameplay)
+            if (row && row->driverName && row->driverName->color == glm::vec4(0, 1, 0, 1)) {
+                EXPECT_EQ(row->driverName->text, c.shown);
+                found = true;
+            }
+        EXPECT_TRUE(found);
+        EXPECT_EQ(scene.Find("PlayerFlag")->GetComponent<tw::Image>()->sprite, c.flagSprite);
+        EXPECT_EQ(scene.Find("PlayerAvatar")->GetComponent<tw::Image>()->sprite, c.avatarSprite);
+    }
 }
 
 }  // namespace
