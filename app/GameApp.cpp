@@ -230,10 +230,14 @@ int RunGame(const AppOptions& o) {
         const bool arena = *o.level > count - 3;
         if (battle != arena) {
             if (battle) {
-                std::fprintf(stderr, "tarnwheel: --mode battle needs an arena level (%d to %d); level %d is a racing level\n",
-                             count - 2, count, *o.level);
+                std::fprintf(
+                    stderr,
+                    "tarnwheel: --mode battle needs an arena level (%d to %d); level %d is a racing level\n",
+                    count - 2, count, *o.level);
             } else {
-                std::fprintf(stderr, "tarnwheel: level %d is a battle arena: start it with --mode battle (racing levels are 1 to %d)\n",
+                std::fprintf(stderr,
+                             "tarnwheel: level %d is a battle arena: start it with --mode battle "
+                             "(racing levels are 1 to %d)\n",
                              *o.level, count - 3);
             }
             tw::PlayerPrefs::Close();

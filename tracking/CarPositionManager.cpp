@@ -79,12 +79,11 @@ void CarPositionManager::CheckCarRanking() {
         if (CheckPointTriggered* kart = list[i].get()) {
             CarStats* stats = kart->stats();
             const int counter = kart->triggeredCheckPoint;
-            karts[i] = {
-                stats,
-                {stats ? stats->lapsCovered : 0, counter, kart->transform().position()}};
+            karts[i] = {stats, {stats ? stats->lapsCovered : 0, counter, kart->transform().position()}};
             if (counter >= 0 && counter < checkpoints) {
                 karts[i].hasTarget = true;
-                if (tw::GameObject* cp = positionCheckPoints[counter].get()) karts[i].target = cp->transform.position();
+                if (tw::GameObject* cp = positionCheckPoints[counter].get())
+                    karts[i].target = cp->transform.position();
             }
         }
     }

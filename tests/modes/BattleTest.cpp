@@ -257,8 +257,8 @@ TEST_F(Battle, StatisticsAtTheLimitStayThereOnTheNextWin) {
         int won, eliminated;
         int wantWon, wantEliminated;
     };
-    for (const Case c : {Case{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, Case{INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX},
-                         Case{7, INT_MAX, 8, INT_MAX}}) {
+    for (const Case c : {Case{INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+                         Case{INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX}, Case{7, INT_MAX, 8, INT_MAX}}) {
         SCOPED_TRACE(c.won);
         Arena(2, 3);
         tw::Time::timeScale = 1.0f;
