@@ -155,10 +155,15 @@ void GameManager::Awake() {
         else
             driver->SetRoute(route);
     }
-    // A player's kart carries a driver only when the computer plays for the player.
-    for (auto& kart : playerKarts)
-        if (tw::AIDriver* driver = kart ? kart->GetComponent<tw::AIDriver>() : nullptr)
+    // A player's kart carries a driver only when the computer plays for the player; in the arena
+    // it runs from the chasers.
+    for (auto& kart : playerKarts) {
+        tw::AIDriver* driver = kart ? kart->GetComponent<tw::AIDriver>() : nullptr;
+        if (driver && battle)
+            driver->SetEvade(route);
+        else if (driver)
             driver->SetRoute(route);
+    }
 
     SetAllCarsArray();
     if (CarPositionManager* ranking = rankingManager.get())

@@ -25,6 +25,18 @@ constexpr float kMaxOffset = 3.5f;          // m the line may move off the route
 constexpr float kOffsetRate = 2.5f;         // m/s the line moves sideways
 constexpr float kRivalRefreshSeconds = 1.0f;
 constexpr float kPi = 3.14159265f;
+// Chasing.
+constexpr float kRamDistance = 2.45f;    // m between kart centres: close enough to have touched
+constexpr float kFleeingSpeed = 8.0f;    // m/s: a target faster than this is hunted by all at once
+constexpr float kFleeingWindow = 1.5f;   // s over which the target's pace is judged
+constexpr float kHoldDistance = 3.0f;    // m from its waiting point where a chaser stops
+constexpr float kClearRadius = 7.0f;     // m within which a chaser steers away from other karts
+constexpr float kGiveUpSeconds = 5.0f;   // a ram that has not landed by then is broken off
+constexpr float kLongestWait = 7.0f;     // s a chaser heads for its side before ramming anyway
+constexpr float kPatienceLimit = 15.0f;  // s a chaser waits its turn before going regardless
+constexpr float kLongestBackOff = 2.5f;  // s of reversing after a ram
+constexpr float kRamSpeed = 11.0f;       // m/s a chaser rams a standing target at, at most
+constexpr float kThreatRadius = 12.0f;   // m within which the runner swerves from a chaser
 
 glm::vec2 Flat(const glm::vec3& v) {
     return {v.x, v.z};
@@ -47,12 +59,25 @@ void AIDriver::SetChaseTarget(GameObject* target) {
     drivingType = DrivingType::ChaseTarget;
 }
 
+void AIDriver::SetEvade(WaypointRoute* r) {
+    SetRoute(r);
+    drivingType = DrivingType::Evade;
+}
+
 void AIDriver::Awake() {
     if (auto* c = GetComponent<CarController>()) car_ = c->HandleAs<CarController>();
     if (!(skill >= 0.0f)) skill = Random::Range(0.2f, 0.9f);
     skill = std::min(skill, 1.0f);
     skill_ = skill;
     wobblePhase_ = Random::Range(0.0f, 2.0f * kPi);
+    if (drivingType == DrivingType::ChaseTarget) {
+        // Each chaser has its own temper: where exactly it waits, how long it waits between rams,
+        // how carefully it keeps clear of the others.
+        slotJitter_ = Random::Range(-0.35f, 0.35f);
+        stageRadius_ = Random::Range(7.5f, 11.0f);
+        patience_ = Random::Range(0.3f, 1.5f) * (1.6f - skill_);
+        care_ = std::clamp(Random::Range(0.5f, 1.0f) * (0.5f + skill_), 0.3f, 1.4f);
+    }
 }
 
 void AIDriver::OnDisable() {
@@ -93,11 +118,18 @@ void AIDriver::FixedUpdate() {
     Command c;
     if (drivingType == DrivingType::ChaseTarget) {
         GameObject* target = chaseTarget.get();
-        if (!target) {
+        if (!target || !target->activeInHierarchy()) {
             Apply(*car, Command{0.0f, 0.0f, 0.5f});
             return;
         }
-        c = Chase(*car, target->transform.position());
+        c = Chase(*car, *target, dt);
+    } else if (drivingType == DrivingType::Evade) {
+        WaypointRoute* r = route.get();
+        if (!r || r->Count() < 2) {
+            Apply(*car, Command{0.0f, 0.0f, 0.5f});
+            return;
+        }
+        c = Evade(*car, *r, dt);
     } else {
         WaypointRoute* r = route.get();
         if (!r || r->Count() < 2) {
@@ -109,7 +141,7 @@ void AIDriver::FixedUpdate() {
     Command recovery;
     if (Recover(*car, c.steer, dt, &recovery)) {
         c = recovery;
-        if (!recovering() && drivingType == DrivingType::FollowRoute)
+        if (!recovering() && drivingType != DrivingType::ChaseTarget)
             if (WaypointRoute* r = route.get()) progress_ = r->DistanceAlong(car->transform().position());
     }
     Apply(*car, c);
@@ -246,15 +278,238 @@ AIDriver::Command AIDriver::FollowRoute(CarController& car, WaypointRoute& r, fl
     return c;
 }
 
-AIDriver::Command AIDriver::Chase(CarController& car, const glm::vec3& target) {
+int AIDriver::ChaseSlot(int* count) const {
+    int mine = 0;
+    int n = 0;
+    const GameObject* target = chaseTarget.get();
+    for (const AIDriver* d : gameObject().scene().FindObjectsOfType<AIDriver>()) {
+        if (d->drivingType != DrivingType::ChaseTarget || d->chaseTarget.get() != target) continue;
+        if (!d->isActiveAndEnabled()) continue;
+        if (d == this) mine = n;
+        ++n;
+    }
+    *count = std::max(1, n);
+    return mine;
+}
+
+bool AIDriver::OtherChaserAttacking(const GameObject& target) const {
+    for (const AIDriver* d : gameObject().scene().FindObjectsOfType<AIDriver>())
+        if (d != this && d->isActiveAndEnabled() && d->drivingType == DrivingType::ChaseTarget &&
+            d->chaseTarget.get() == &target && d->phase_ == ChasePhase::Attack)
+            return true;
+    return false;
+}
+
+bool AIDriver::FewerRamsWaiting(const GameObject& target) const {
+    for (const AIDriver* d : gameObject().scene().FindObjectsOfType<AIDriver>())
+        if (d != this && d->isActiveAndEnabled() && d->drivingType == DrivingType::ChaseTarget &&
+            d->chaseTarget.get() == &target && d->phase_ == ChasePhase::Stage && d->cooldown_ <= 0.0f &&
+            d->rams_ < rams_)
+            return true;
+    return false;
+}
+
+glm::vec2 AIDriver::KeepClear(const CarController& car, float radius) const {
+    // A push away from every other kart close by, stronger the closer it is; the chased kart is
+    // left to the caller.
+    const glm::vec2 me = Flat(car.transform().position());
+    const GameObject* target = chaseTarget.get();
+    glm::vec2 push(0.0f);
+    for (const auto& h : rivals_) {
+        const CarController* other = h.get();
+        if (!other || !other->gameObject().activeInHierarchy() || &other->gameObject() == target) continue;
+        const glm::vec2 away = me - Flat(other->transform().position());
+        const float d = glm::length(away);
+        if (d < 0.01f || d > radius) continue;
+        push += away / d * ((radius - d) / radius);
+    }
+    return push;
+}
+
+bool AIDriver::LineClear(const glm::vec3& from, const glm::vec3& to) const {
+    // No other kart close to the straight line from here to the target.
+    const glm::vec2 a = Flat(from);
+    const glm::vec2 b = Flat(to);
+    const glm::vec2 ab = b - a;
+    const float len2 = std::max(1e-4f, glm::dot(ab, ab));
+    const GameObject* target = chaseTarget.get();
+    for (const auto& h : rivals_) {
+        const CarController* other = h.get();
+        if (!other || !other->gameObject().activeInHierarchy() || &other->gameObject() == target) continue;
+        const glm::vec2 p = Flat(other->transform().position());
+        const float along = std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f);
+        if (glm::length(p - (a + ab * along)) < 2.6f) return false;
+    }
+    return true;
+}
+
+bool AIDriver::KartJustAhead(const CarController& car, float reach) const {
+    const Transform& t = car.transform();
+    const GameObject* target = chaseTarget.get();
+    for (const auto& h : rivals_) {
+        const CarController* other = h.get();
+        if (!other || !other->gameObject().activeInHierarchy() || &other->gameObject() == target) continue;
+        const glm::vec3 local = t.InverseTransformPoint(other->transform().position());
+        // A negative reach looks behind.
+        const float z = reach < 0.0f ? -local.z : local.z;
+        if (z > 0.5f && z < std::abs(reach) && std::abs(local.x) < 2.2f) return true;
+    }
+    return false;
+}
+
+AIDriver::Command AIDriver::Chase(CarController& car, GameObject& target, float dt) {
+    const Transform& t = car.transform();
+    const glm::vec3 me = t.position();
+    const glm::vec3 at = target.transform.position();
+    const Rigidbody* body = target.GetComponent<Rigidbody>();
+    const glm::vec3 velocity = body ? body->velocity() : glm::vec3(0.0f);
+    // Judged over a second or two, so a standing kart shoved along by a ram is not taken for one
+    // that drives off.
+    const float blend = std::min(1.0f, dt / kFleeingWindow);
+    targetPace_ += (glm::length(Flat(velocity)) - targetPace_) * blend;
+    const bool fleeing = targetPace_ > kFleeingSpeed;
+    const float dist = glm::length(Flat(at - me));
+    const float v = car.forwardSpeed();
+    phaseTime_ += dt;
+    cooldown_ -= dt;
+
+    // This chaser's own side of the target, turning with the target.
+    int count = 1;
+    const int slot = ChaseSlot(&count);
+    const glm::vec3 facing = target.transform.forward();
+    const float angle =
+        std::atan2(facing.x, facing.z) + 2.0f * kPi * static_cast<float>(slot) / count + slotJitter_;
+    const glm::vec3 stage = at + stageRadius_ * glm::vec3(std::sin(angle), 0.0f, std::cos(angle));
+
+    auto enter = [&](ChasePhase p) {
+        phase_ = p;
+        phaseTime_ = 0.0f;
+    };
+    // Steers for `goal` while keeping clear of the other karts; with `shyOfTarget` it also keeps
+    // off the chased kart.
+    auto steerFor = [&](const glm::vec3& goal, float clearWeight, bool shyOfTarget) {
+        glm::vec2 dir = Flat(goal - me);
+        const float len = glm::length(dir);
+        dir = len > 0.01f ? dir / len : Flat(t.forward());
+        glm::vec2 push = KeepClear(car, kClearRadius) * clearWeight;
+        if (shyOfTarget && dist < 5.0f && dist > 0.01f)
+            push += Flat(me - at) / dist * ((5.0f - dist) / 5.0f) * 2.0f;
+        glm::vec2 want = dir + push;
+        if (glm::length(want) < 0.01f) want = dir;
+        want = glm::normalize(want);
+        return SteerTowards(car, me + glm::vec3(want.x, 0.0f, want.y) * 6.0f);
+    };
+
     Command c;
-    c.steer = SteerTowards(car, target);
-    c.throttle = 1.0f;
-    // A target close and far off the nose: ease off so the kart turns rather than circles.
-    const glm::vec3 local = car.transform().InverseTransformPoint(target);
-    const float dist = std::sqrt(local.x * local.x + local.z * local.z);
-    const float off = std::abs(std::atan2(local.x, local.z));
-    if (dist < 12.0f && off > 0.9f) c.throttle = 0.6f;
+    switch (phase_) {
+        case ChasePhase::Retreat: {
+            // Back straight off along the line it came in on, still facing the target.
+            const bool farEnough = dist > stageRadius_ * 0.7f;
+            if (farEnough || phaseTime_ > kLongestBackOff) {
+                enter(ChasePhase::Stage);
+                break;
+            }
+            // Backed into something: drive out forwards instead.
+            backBlocked_ = phaseTime_ > 0.4f && std::abs(v) < 0.3f ? backBlocked_ + dt : 0.0f;
+            if (backBlocked_ > 0.4f || KartJustAhead(car, -4.0f)) {
+                backBlocked_ = 0.0f;
+                enter(ChasePhase::Stage);
+                break;
+            }
+            c.throttle = -1.0f;
+            c.steer = -SteerTowards(car, at) * 0.5f;
+            return c;
+        }
+        case ChasePhase::Attack: {
+            if (dist < kRamDistance) {
+                ++rams_;
+                cooldown_ = patience_;
+                enter(ChasePhase::Retreat);
+                c.throttle = -1.0f;
+                return c;
+            }
+            if (phaseTime_ > kGiveUpSeconds) {
+                cooldown_ = patience_;
+                enter(ChasePhase::Stage);
+                break;
+            }
+            // Aim where the target will be; the abler the driver, the better the lead.
+            const float lead = std::clamp(dist / std::max(6.0f, std::abs(v)), 0.0f, 1.2f) * skill_;
+            const glm::vec3 aim = at + velocity * lead;
+            // Hunting a kart on the move, a chaser has eyes mostly for it.
+            c.steer = steerFor(aim, care_ * (fleeing ? 0.35f : 0.8f), false);
+            c.throttle = 1.0f;
+            // A standing target needs a firm knock, not a shove across the arena.
+            if (!fleeing && v > kRamSpeed) c.throttle = 0.0f;
+            // Another chaser has come into the way: break off rather than hit it.
+            if (!fleeing && phaseTime_ < kGiveUpSeconds * 0.5f &&
+                KartJustAhead(car, 3.0f + std::max(0.0f, v) * 0.5f)) {
+                cooldown_ = 0.3f;
+                enter(ChasePhase::Stage);
+                c.throttle = 0.0f;
+                c.brake = 1.0f;
+            }
+            const glm::vec3 local = t.InverseTransformPoint(aim);
+            if (dist < 12.0f && std::abs(std::atan2(local.x, local.z)) > 0.9f) c.throttle = 0.6f;
+            return c;
+        }
+        case ChasePhase::Stage:
+            break;
+    }
+
+    // A ram needs a run-up: too close, it first backs away (or, hemmed in, drives clear).
+    const bool runUp = fleeing || dist > stageRadius_ * 0.5f;
+    // At a standing target the chasers take turns: the one that has rammed least goes first,
+    // unless it keeps everyone waiting.
+    // Kept waiting too long (two chasers each giving way to the other), it goes anyway.
+    const bool impatient = phaseTime_ > kPatienceLimit;
+    const bool myTurn = impatient || !FewerRamsWaiting(target);
+    const bool ready =
+        runUp && cooldown_ <= 0.0f &&
+        (fleeing || (myTurn && !OtherChaserAttacking(target) && (impatient || LineClear(me, at))));
+    const float toStage = glm::length(Flat(stage - me));
+    if (ready && (fleeing || toStage < kHoldDistance + 1.5f || phaseTime_ > kLongestWait)) {
+        enter(ChasePhase::Attack);
+        c.steer = SteerTowards(car, at);
+        c.throttle = 1.0f;
+        return c;
+    }
+    // Make for its side of the target and wait there, facing it. While another chaser rams a
+    // standing target, the rest keep still, out of its way, unless crowding the target.
+    if (toStage < kHoldDistance || (!fleeing && dist > 5.0f && OtherChaserAttacking(target))) {
+        c.steer = SteerTowards(car, at);
+        c.brake = 1.0f;
+        return c;
+    }
+    c.steer = steerFor(stage, care_ * 2.0f, true);
+    float wanted = std::clamp(toStage * 0.9f, 2.5f, car.topSpeed() * 0.85f);
+    // Give way to a kart just ahead rather than drive into it.
+    if (!impatient && KartJustAhead(car, 5.0f + std::max(0.0f, v) * 0.4f)) wanted = 0.0f;
+    if (v < wanted)
+        c.throttle = std::clamp((wanted - v) * 0.5f + 0.2f, 0.0f, 1.0f);
+    else if (v > wanted + 1.0f)
+        c.brake = std::clamp((v - wanted) * 0.3f, 0.0f, 1.0f);
+    return c;
+}
+
+AIDriver::Command AIDriver::Evade(CarController& car, WaypointRoute& r, float dt) {
+    Command c = FollowRoute(car, r, dt);
+    // Swerve from the karts coming for this one: away from each, the more the nearer.
+    const Transform& t = car.transform();
+    float swerve = 0.0f;
+    for (const auto& h : rivals_) {
+        const CarController* other = h.get();
+        if (!other || !other->gameObject().activeInHierarchy() || !other->isActiveAndEnabled()) continue;
+        const glm::vec3 local = t.InverseTransformPoint(other->transform().position());
+        const float d = std::sqrt(local.x * local.x + local.z * local.z);
+        if (d > kThreatRadius || d < 0.01f) continue;
+        const float weight = (kThreatRadius - d) / kThreatRadius;
+        // A kart dead ahead is passed on the side it is not on; one alongside or behind, pulled
+        // away from.
+        const float side = std::abs(local.x) < 0.3f ? 1.0f : (local.x > 0.0f ? -1.0f : 1.0f);
+        swerve += side * weight * (local.z > 0.0f ? 1.2f : 0.6f);
+    }
+    c.steer = std::clamp(c.steer + swerve, -1.0f, 1.0f);
     return c;
 }
 

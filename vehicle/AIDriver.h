@@ -11,11 +11,18 @@ namespace tw {
 class CarController;
 
 // A computer driver on a kart with a CarController: follows a route with look-ahead steering and
-// corner braking, makes room to overtake, and backs out when stuck; or drives at a target. It only
-// drives while the controller's canControl is true.
+// corner braking, makes room to overtake, and backs out when stuck; chases a target; or, on the
+// player's kart in an arena, runs from the karts that chase it. It only drives while the
+// controller's canControl is true.
+//
+// Chasers of one target share it out: each takes its own side of the target (front, flanks,
+// back, spread evenly), waits there clear of the others, and rams in turn while the target stands
+// still; a target on the move is hunted by all at once. After a ram a chaser backs off to its side
+// again. Skill decides how quickly it comes back, how far ahead it aims and how carefully it keeps
+// clear of the other chasers.
 class AIDriver : public Component {
   public:
-    enum class DrivingType { FollowRoute, ChaseTarget };
+    enum class DrivingType { FollowRoute, ChaseTarget, Evade };
     DrivingType drivingType = DrivingType::FollowRoute;
     Handle<WaypointRoute> route;     // FollowRoute
     Handle<GameObject> chaseTarget;  // ChaseTarget
@@ -25,6 +32,12 @@ class AIDriver : public Component {
 
     void SetRoute(WaypointRoute* r);
     void SetChaseTarget(GameObject* target);
+    // Runs along the route (the arena's open ground) and swerves from the karts chasing this one.
+    void SetEvade(WaypointRoute* r);
+
+    enum class ChasePhase { Stage, Attack, Retreat };
+    ChasePhase chasePhase() const { return phase_; }
+    int rams() const { return rams_; }
 
     bool recovering() const { return reverseTime_ > 0.0f; }
     int recoveries() const { return recoveries_; }
@@ -45,7 +58,16 @@ class AIDriver : public Component {
         float brake = 0.0f;
     };
     Command FollowRoute(CarController& car, WaypointRoute& r, float dt);
-    Command Chase(CarController& car, const glm::vec3& target);
+    Command Chase(CarController& car, GameObject& target, float dt);
+    Command Evade(CarController& car, WaypointRoute& r, float dt);
+    // The chasers of the same target, this one included, in scene order; this one's place in it.
+    int ChaseSlot(int* count) const;
+    bool OtherChaserAttacking(const GameObject& target) const;
+    bool FewerRamsWaiting(const GameObject& target) const;
+    glm::vec2 KeepClear(const CarController& car, float radius) const;
+    bool LineClear(const glm::vec3& from, const glm::vec3& to) const;
+    // Another kart (not the target) within `reach` metres ahead; a negative reach looks behind.
+    bool KartJustAhead(const CarController& car, float reach) const;
     float SteerTowards(const CarController& car, const glm::vec3& target) const;
     float SafeSpeed(const CarController& car, const WaypointRoute& r) const;
     float OvertakeOffset(const CarController& car, const WaypointRoute& r, float dt);
@@ -72,6 +94,17 @@ class AIDriver : public Component {
     float rivalRefresh_ = 0.0f;
     int recoveries_ = 0;
     std::vector<Handle<CarController>> rivals_;
+
+    ChasePhase phase_ = ChasePhase::Stage;
+    float phaseTime_ = 0.0f;
+    float cooldown_ = 0.0f;
+    float slotJitter_ = 0.0f;   // radians added to this chaser's side of the target
+    float patience_ = 1.0f;     // seconds, at least, between rams
+    float care_ = 1.0f;         // how hard it keeps clear of other chasers
+    float stageRadius_ = 9.0f;  // metres from the target where it waits its turn
+    float backBlocked_ = 0.0f;
+    float targetPace_ = 0.0f;  // m/s, the chased kart's speed over the last second or two
+    int rams_ = 0;
 };
 
 }  // namespace tw
