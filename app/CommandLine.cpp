@@ -27,7 +27,8 @@ bool ParseNumber(std::string_view text, T& out) {
 const char* UsageLine() {
     return "usage: tarnwheel [--headless] [--level N] [--mode race|battle] [--autoplay|--idle] [--seconds S] "
            "[--frames N] [--fast] [--seed N] [--report FILE] [--screenshot FILE] [--data-dir DIR] "
-           "[--content-dir DIR] [--print-prefs] [--log-level info|error] [--show-fps]";
+           "[--content-dir DIR] [--print-prefs] [--log-level info|error] [--show-fps] [--races N] [--script FILE] "
+           "[--dump-ui FILE]";
 }
 
 const char* HelpText() {
@@ -52,7 +53,11 @@ const char* HelpText() {
            "  --device-model NAME   report NAME as the device model\n"
            "  --ad-network MODE     every ad unit answers fill, no-fill, load-failure or show-failure;\n"
            "                        no-init: the ad network never finishes starting\n"
-           "  --ad-settings FILE    per-unit answers of the ad network (JSON)\n";
+           "  --ad-settings FILE    per-unit answers of the ad network (JSON)\n"
+           "  --races N             --autoplay from the splash: play N races through the menus (default 1)\n"
+           "  --script FILE         timed input: lines like 'at 13.0 click PlayButton', 'at 20 key Escape',\n"
+           "                        'at 25 focus off' (with --autoplay the script presses the buttons)\n"
+           "  --dump-ui FILE        at exit, write the scene, its panels, texts and buttons as JSON\n";
 }
 
 ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
@@ -141,6 +146,16 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
         } else if (arg == "--ad-settings") {
             if (!value(v) || v.empty()) return fail("--ad-settings needs a file name");
             o.adSettings = std::string(v);
+        } else if (arg == "--races") {
+            int n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 1) return fail("--races needs a whole number >= 1");
+            o.races = n;
+        } else if (arg == "--script") {
+            if (!value(v) || v.empty()) return fail("--script needs a file name");
+            o.script = std::string(v);
+        } else if (arg == "--dump-ui") {
+            if (!value(v) || v.empty()) return fail("--dump-ui needs a file name");
+            o.dumpUi = std::string(v);
         } else {
             return fail("unknown option: " + std::string(arg));
         }

@@ -14,7 +14,11 @@
 #include "analytics/AnalyticsObject.h"
 #include "analytics/AnalyticsRun.h"
 #include "app/DesktopRunner.h"
+#include "app/GameScenes.h"
+#include "app/InputScript.h"
 #include "app/LeakCheck.h"
+#include "app/MenuAutopilot.h"
+#include "app/UiDump.h"
 #include "engine/DataDir.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
@@ -54,26 +58,23 @@ bool HasContent(const fs::path& dir) {
     return fs::is_regular_file(dir / "levels.json", ec);
 }
 
-// Until the front end lands, the splash is a plain scene that goes nowhere.
-void RegisterFallbackScenes() {
-    if (!tw::SceneManager::IsRegistered("Splash"))
-        tw::SceneManager::Register("Splash", [](tw::Scene& s) {
-            s.CreateObject("Splash");
-            AnalyticsObject::Create(s);
-        });
-}
-
 // A race that never ends (a stuck kart, a frozen clock) must not hang an automated run.
 constexpr double kRaceRealTimeLimit = 3600.0;
+
+// A game played through the menus gets this long per race.
+constexpr double kMenuRaceRealTimeLimit = 1200.0;
 
 struct StopRule {
     std::optional<double> seconds;
     std::optional<long> frames;
     bool untilRaceOver = false;
+    const MenuAutopilot* autopilot = nullptr;  // until its races are done
+    int races = 1;
     bool Reached(long frames_run) const {
         if (frames && frames_run >= *frames) return true;
         if (seconds && tw::Time::time + 1e-9 >= *seconds) return true;
         if (untilRaceOver && (RaceReport::RaceOver() || tw::Time::unscaledTime >= kRaceRealTimeLimit)) return true;
+        if (autopilot && (autopilot->done() || tw::Time::unscaledTime >= kMenuRaceRealTimeLimit * races)) return true;
         return false;
     }
 };
@@ -99,6 +100,25 @@ void EnsureAdObjects(const std::string& contentDir) {
         CreateAdObjects(*scene, ContentLoader::LoadSettings(contentDir));
 }
 
+// What runs between frames besides the game: the input script and the autoplay through the menus.
+struct FrameDrivers {
+    InputScript* script = nullptr;
+    MenuAutopilot* autopilot = nullptr;
+    void Before() const {
+        if (script) script->BeforeFrame(tw::Time::unscaledTime);
+    }
+    void After() const {
+        if (autopilot) autopilot->AfterFrame();
+    }
+};
+
+bool WriteReportLines(const std::string& path, const std::vector<std::string>& lines) {
+    std::ofstream out(path, std::ios::trunc);
+    if (!out) return false;
+    for (const std::string& line : lines) out << line << "\n";
+    return static_cast<bool>(out);
+}
+
 bool WriteReport(const std::string& path) {
     std::ofstream out(path, std::ios::trunc);
     if (!out) return false;
@@ -106,12 +126,14 @@ bool WriteReport(const std::string& path) {
     return static_cast<bool>(out);
 }
 
-int RunHeadless(const AppOptions& o, const StopRule& stop) {
+int RunHeadless(const AppOptions& o, const StopRule& stop, const FrameDrivers& drivers) {
     tw::HeadlessRunner runner;
     const auto frameDuration = std::chrono::duration<double>(runner.frameTime());
     auto next = std::chrono::steady_clock::now();
     while (!stop.Reached(runner.framesRun()) && !tw::Device::quitRequested()) {
+        drivers.Before();
         runner.StepFrame();
+        drivers.After();
         if (!o.fast) {
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameDuration);
             std::this_thread::sleep_until(next);
@@ -144,14 +166,25 @@ Display OpenDisplay(const std::string& contentDir) {
     return d;
 }
 
-int RunDesktop(const AppOptions& o, const StopRule& stop, Display& display) {
-    DesktopRunner runner(*display.window, *display.renderer);
-    runner.BindKeyToButtons(tw::KeyCode::C, {"CameraButton"});
+// Keys that stand for on-screen buttons: the first of the named buttons that can be pressed.
+const std::pair<tw::KeyCode, std::vector<std::string>> kKeyButtons[] = {
+    {tw::KeyCode::C, {"CameraButton"}},
     // The back key resumes a paused race, or pauses a running one.
-    runner.BindKeyToButtons(tw::KeyCode::Escape, {"ResumeButton", "PauseButton"});
+    {tw::KeyCode::Escape, {"ResumeButton", "PauseButton"}},
+};
+
+int RunDesktop(const AppOptions& o, const StopRule& stop, Display& display, const FrameDrivers& drivers) {
+    DesktopRunner runner(*display.window, *display.renderer);
+    for (const auto& [key, buttons] : kKeyButtons) runner.BindKeyToButtons(key, buttons);
     StopRule windowStop = stop;
     windowStop.untilRaceOver = false;  // a player closes the window when done
-    runner.Run([&](long frames) { return windowStop.Reached(frames); });
+    drivers.Before();
+    runner.Run([&](long frames) {
+        drivers.After();
+        if (windowStop.Reached(frames)) return true;
+        drivers.Before();
+        return false;
+    });
     int status = 0;
     if (!o.screenshot.empty() && !display.renderer->SaveScreenshot(o.screenshot)) {
         std::fprintf(stderr, "tarnwheel: cannot save the screenshot to %s\n", o.screenshot.c_str());
@@ -210,10 +243,30 @@ int RunGame(const AppOptions& o) {
     RaceOptions::autoplay = o.autoplay;
     RaceOptions::idle = o.idle;
     RaceOptions::headless = o.headless;
-    RegisterGamePlayScene();
-    RegisterFallbackScenes();
+    RegisterGameScenes();
+
+    std::optional<InputScript> script;
+    if (!o.script.empty()) {
+        std::string scriptError;
+        script = InputScript::Load(o.script, scriptError);
+        if (!script) {
+            std::fprintf(stderr, "tarnwheel: --script: %s\n", scriptError.c_str());
+            tw::PlayerPrefs::Close();
+            return 2;
+        }
+        for (const auto& [key, buttons] : kKeyButtons) script->BindKey(key, buttons);
+    }
+    // --autoplay without a level plays the game from the splash, through the menus; with a script,
+    // the script presses the buttons and --autoplay only drives the kart.
+    std::optional<MenuAutopilot> autopilot;
+    if (o.autoplay && !o.level && !script) autopilot.emplace(o.races.value_or(1));
+    FrameDrivers drivers{script ? &*script : nullptr, autopilot ? &*autopilot : nullptr};
 
     StopRule stop{o.seconds, o.frames};
+    if (autopilot) {
+        stop.autopilot = &*autopilot;
+        stop.races = o.races.value_or(1);
+    }
     Display display;
     if (o.level) {
         // Straight into a race, with the values the menu would have left behind.
@@ -268,7 +321,7 @@ int RunGame(const AppOptions& o) {
 
     if (tw::Scene* scene = tw::SceneManager::ActiveScene()) tw::FrameTimeOverlay::Create(*scene, o.showFps);
     EnsureAdObjects(contentDir);
-    int status = o.headless ? RunHeadless(o, stop) : RunDesktop(o, stop, display);
+    int status = o.headless ? RunHeadless(o, stop, drivers) : RunDesktop(o, stop, display, drivers);
     if (o.headless && GameManager::raceCouldNotStart) status = 1;
     if (o.headless && o.level && !RaceReport::RaceOver()) {
         if (!o.seconds && !o.frames) {
@@ -281,6 +334,22 @@ int RunGame(const AppOptions& o) {
             std::fprintf(stderr, "tarnwheel: cannot write the report to %s\n", o.report.c_str());
             status = 1;
         }
+    }
+    if (autopilot) {
+        const bool limited = o.seconds || o.frames;
+        if (!autopilot->done() && !limited && !tw::Device::quitRequested()) {
+            tw::Log::Error("Autoplay played " + std::to_string(autopilot->reports().size()) + " of " +
+                           std::to_string(o.races.value_or(1)) + " races in the time allowed");
+            status = 1;
+        }
+        if (!o.report.empty() && !WriteReportLines(o.report, autopilot->reports())) {
+            std::fprintf(stderr, "tarnwheel: cannot write the report to %s\n", o.report.c_str());
+            status = 1;
+        }
+    }
+    if (!o.dumpUi.empty() && !UiDump::Write(o.dumpUi)) {
+        std::fprintf(stderr, "tarnwheel: cannot write the screen description to %s\n", o.dumpUi.c_str());
+        status = 1;
     }
     tw::Engine::SetRenderer(nullptr);
     AnalyticsRun::End();
