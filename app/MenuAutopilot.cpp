@@ -36,7 +36,7 @@ void MenuAutopilot::AfterFrame() {
     const std::vector<tw::Button*> buttons = MenuFocus::Pressable(*scene);
     std::vector<std::string> wanted;
     if (race) {
-        if (!RaceReport::RaceOver()) return;
+        if (!RaceReport::RaceOver() && !Find(buttons, "AdCloseButton")) return;
         wanted = {"NextButton", "NextButtonMul", "HomeButton"};
     } else {
         MainmenuHandler* menu = MainmenuHandler::instance.get();
@@ -45,6 +45,8 @@ void MenuAutopilot::AfterFrame() {
         const int next = std::clamp(PlayerData::LevelsCompleted() + 1, 1, std::max(1, listed));
         wanted = {"Level" + std::to_string(next), "RaceModeButton", "GarageNextButton", "PlayButton"};
     }
+    // A full-screen ad is closed first, as a player would once its countdown allows.
+    wanted.insert(wanted.begin(), "AdCloseButton");
     for (const std::string& name : wanted)
         if (tw::Button* b = Find(buttons, name)) {
             tw::Log::Info("Autoplay: presses " + name);

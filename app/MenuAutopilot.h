@@ -4,7 +4,8 @@
 
 // Plays the whole game through its menus as a player would: on the menu it presses Play, Next in
 // the garage, Race, then the next open level; on the result panel it presses Next (Home after a
-// lost race). It keeps each race's report and stops after the asked number of races.
+// lost race), and it closes full-screen ads. It keeps each race's report and stops after the asked number of
+// races.
 class MenuAutopilot {
   public:
     explicit MenuAutopilot(int races) : races_(races) {}

@@ -132,7 +132,7 @@ TEST(FrontEndRun, RandomThenHomeThenLevelOneWonCountsTheWin) {
     EXPECT_EQ(r.prefs.at("LevelsCompleted"), "1");
     EXPECT_EQ(r.prefs.at("RandomLevel"), "0");
     EXPECT_EQ(r.ui["scene"], "GamePlay");
-    EXPECT_TRUE(Has(r.ui["buttons"], "NextButton"));
+    EXPECT_TRUE(Has(r.ui["panels"], "WinPanel"));
 }
 
 TEST(FrontEndRun, BackKeyOpensAndClosesTheExitPrompt) {
