@@ -27,6 +27,7 @@
 #include "race/RankPropertiesWinPannel.h"
 #include "race/SetCarSpeedText.h"
 #include "scenes/RaceContent.h"
+#include "scenes/RaceHudLayout.h"
 #include "scenes/TrackTemplate.h"
 #include "scenes/UiFactory.h"
 #include "scenes/Visuals.h"
@@ -62,9 +63,22 @@ const glm::vec4 kAccent{1.0f, 0.78f, 0.15f, 1.0f};
 const glm::vec2 kTopLeft{0, 0}, kTopRight{1, 0}, kBottomLeft{0, 1}, kBottomRight{1, 1}, kTop{0.5f, 0},
     kBottom{0.5f, 1}, kCentre{0.5f, 0.5f};
 
+constexpr float kMargin = 16.0f;  // canvas units kept clear along every screen edge
+
 template <class T>
 tw::Handle<T> H(T* component) {
     return component ? component->template HandleAs<T>() : tw::Handle<T>();
+}
+
+// A small gold caption sitting on top of the widget it names, as its child.
+tw::Text* Caption(Scene& scene, tw::Widget* owner, const std::string& name, const std::string& text) {
+    tw::Text* caption = UF::Label(scene, &owner->gameObject(), name, text, kTop, {0, 0}, {owner->sizeDelta.x, 24},
+                                  20, kAccent);
+    caption->anchorMin = caption->anchorMax = glm::vec2(0.5f, 0.0f);
+    caption->pivot = glm::vec2(0.5f, 1.0f);
+    caption->alignment = owner->GetComponent<tw::Text>() ? owner->GetComponent<tw::Text>()->alignment
+                                                         : tw::TextAlign::Center;
+    return caption;
 }
 
 // The karts are held still and switched off until the race controller places them.
@@ -121,11 +135,23 @@ struct Hud {
     tw::TextMesh* playerName = nullptr;
 };
 
+// The level, its match type and goal, and the laps, under the start lights until the race screen
+// comes up.
+void BuildStartInfo(Scene& scene, GameObject* canvas, RaceHudLayout& layout) {
+    tw::Image* panel = UF::Picture(scene, canvas, "StartInfo", "", {0.5f, 0.62f}, {0, 0}, {640, 150}, kShade);
+    GameObject* info = &panel->gameObject();
+    info->SetActive(false);
+    layout.startInfo = info->handle();
+    layout.startTitle = H(UF::Label(scene, info, "LevelName", "", kTop, {0, 10}, {620, 44}, 34, kAccent));
+    layout.startGoal = H(UF::Label(scene, info, "Goal", "", kTop, {0, 58}, {620, 40}, 28));
+    layout.startLaps = H(UF::Label(scene, info, "Laps", "", kTop, {0, 102}, {620, 38}, 28));
+}
+
 void BuildStartLights(Scene& scene, GameObject* canvas, GameManager& gm) {
     GameObject* holder = &UF::FullPanel(scene, canvas, "StartAnimCanvas", glm::vec4(0.0f))->gameObject();
     holder->SetActive(false);
     gm.startAnimCanvas = holder->handle();
-    tw::Image* frame = UF::Picture(scene, holder, "StartLights", "LightFrame", {0.5f, 0.22f}, {0, 0}, {420, 150}, kShade);
+    tw::Image* frame = UF::Picture(scene, holder, "StartLights", "LightFrame", {0.5f, 0.22f}, {0, 0}, {360, 124}, kShade);
     GameObject* lights = &frame->gameObject();
     lights->SetActive(false);
     auto* start = lights->AddComponent<GameStartAnimation>();
@@ -134,8 +160,8 @@ void BuildStartLights(Scene& scene, GameObject* canvas, GameManager& gm) {
     hide->clips["LightsHide"] = 1.63f;
     for (int i = 0; i < 3; ++i) {
         tw::Image* light = UF::Picture(scene, lights, "Light" + std::to_string(i + 1), "LightRed", kCentre,
-                                       {(i - 1) * 130.0f, 0.0f}, {110, 110});
-        tw::Image* glow = UF::Picture(scene, &light->gameObject(), "Glow", "LightGlow", kCentre, {0, 0}, {150, 150},
+                                       {(i - 1) * 112.0f, 0.0f}, {96, 96});
+        tw::Image* glow = UF::Picture(scene, &light->gameObject(), "Glow", "LightGlow", kCentre, {0, 0}, {104, 104},
                                       glm::vec4(0.3f, 1.0f, 0.4f, 0.6f));
         glow->gameObject().SetActive(false);
         start->lightImages.push_back(H(light));
@@ -149,16 +175,20 @@ void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
     ui->SetActive(false);
     gm.uiGameplay = ui->handle();
 
-    UF::Label(scene, ui, "LapsCaption", "LAP", kTopLeft, {20, 14}, {150, 26}, 20, kAccent);
-    gm.lapsCountText = H(UF::Label(scene, ui, "LapsCount", "1/1", kTopLeft, {20, 40}, {150, 50}, 40));
-    UF::Label(scene, ui, "PositionCaption", "POS", kTopRight, {-20, 74}, {150, 26}, 20, kAccent);
-    gm.positionText = H(UF::Label(scene, ui, "Position", "1/1", kTopRight, {-20, 100}, {150, 50}, 40));
-
-    UF::ButtonTo(scene, ui, "PauseButton", "II", kTopLeft, {190, 20}, {70, 70}, &gm, "PauseButton");
-    UF::ButtonTo(scene, ui, "CameraButton", "CAM", kTopLeft, {275, 20}, {70, 70}, &gm, "CameraButton", false);
-
-    // The live position list runs down the right edge, below the banner and the position.
-    GameObject* list = &UF::Picture(scene, ui, "RankList", "", kTopRight, {-20, 160}, {250, rows * 40.0f},
+    // Everything keeps kMargin off the screen's edges; the canvas scales by the shorter side, so the
+    // margins, buttons and letters keep their size against the player's thumbs at any shape.
+    // Top left: pause and camera, the lap count under them with the player's flag beside it.
+    UF::ButtonTo(scene, ui, "PauseButton", "II", kTopLeft, {kMargin, kMargin}, {64, 64}, &gm, "PauseButton");
+    UF::ButtonTo(scene, ui, "CameraButton", "CAM", kTopLeft, {kMargin + 74, kMargin}, {64, 64}, &gm, "CameraButton",
+                 false);
+    gm.lapsCountText = H(UF::Label(scene, ui, "LapsCount", "1/1", kTopLeft, {kMargin, 116}, {104, 50}, 40));
+    // Captions are children of what they name, so they hide with it (the battle hides both).
+    Caption(scene, gm.lapsCountText.get(), "LapsCaption", "LAP");
+    hud.playerFlag = UF::Picture(scene, ui, "PlayerFlag", "Flag", kTopLeft, {kMargin + 112, 123}, {54, 36});
+    // Top right: the player's place, the live position list under it.
+    gm.positionText = H(UF::Label(scene, ui, "Position", "1/1", kTopRight, {-kMargin, 38}, {150, 50}, 40));
+    Caption(scene, gm.positionText.get(), "PositionCaption", "POS");
+    GameObject* list = &UF::Picture(scene, ui, "RankList", "", kTopRight, {-kMargin, 100}, {250, rows * 40.0f},
                                     glm::vec4(0.0f))->gameObject();
     for (int i = 0; i < rows; ++i) {
         tw::Image* back = UF::Picture(scene, list, "RankRow" + std::to_string(i + 1), "RowBack", kTopLeft,
@@ -168,7 +198,7 @@ void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
         item->posNumber = H(UF::Label(scene, row, "Position", std::to_string(i + 1), {0, 0.5f}, {4, 0}, {36, 34}, 24));
         item->Flag = H(UF::Picture(scene, row, "Flag", "Flag", {0, 0.5f}, {44, 0}, {40, 26}));
         item->driverName =
-            H(UF::Label(scene, row, "Name", "", {0, 0.5f}, {92, 0}, {150, 34}, 22, kWhite, tw::TextAlign::Left));
+            H(UF::Label(scene, row, "Name", "", {0, 0.5f}, {92, 0}, {112, 34}, 22, kWhite, tw::TextAlign::Left));
         tw::Text* health = UF::Label(scene, row, "Health", "", {1, 0.5f}, {-4, 0}, {40, 34}, 18);
         health->gameObject().SetActive(false);
         item->kartHealth = H(health);
@@ -185,10 +215,10 @@ void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
         glm::vec2 anchor, position, size;
     };
     const Control controls[] = {
-        {"LeftButton", tw::TouchControlButton::Control::Left, kBottomLeft, {40, -40}, {150, 150}},
-        {"RightButton", tw::TouchControlButton::Control::Right, kBottomLeft, {210, -40}, {150, 150}},
-        {"BrakeButton", tw::TouchControlButton::Control::Brake, kBottomRight, {-210, -40}, {150, 150}},
-        {"GasButton", tw::TouchControlButton::Control::Gas, kBottomRight, {-40, -40}, {150, 200}},
+        {"LeftButton", tw::TouchControlButton::Control::Left, kBottomLeft, {kMargin, -kMargin}, {150, 150}},
+        {"RightButton", tw::TouchControlButton::Control::Right, kBottomLeft, {kMargin + 162, -kMargin}, {150, 150}},
+        {"BrakeButton", tw::TouchControlButton::Control::Brake, kBottomRight, {-kMargin - 162, -kMargin}, {150, 150}},
+        {"GasButton", tw::TouchControlButton::Control::Gas, kBottomRight, {-kMargin, -kMargin}, {150, 200}},
     };
     for (const Control& c : controls) {
         GameObject* o = scene.CreateObject(c.name, ui);
@@ -209,8 +239,12 @@ void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
 
     GameObject* readout = scene.CreateObject("SpeedReadout", ui);
     auto* speed = readout->AddComponent<SetCarSpeedText>();
-    speed->CarSpeed1 = H(UF::Label(scene, ui, "Speed", "0", kBottom, {0, -52}, {220, 70}, 56));
-    UF::Label(scene, ui, "SpeedUnit", "KM/H", kBottom, {0, -20}, {220, 30}, 20, kAccent);
+    speed->CarSpeed1 = H(UF::Label(scene, ui, "Speed", "0", kBottom, {0, -58}, {180, 70}, 56));
+    tw::Text* unit = UF::Label(scene, ui, "SpeedUnit", "KM/H", kBottom, {0, -24}, {180, 30}, 20, kAccent);
+    auto* layout = hud.canvas->AddComponent<RaceHudLayout>();
+    layout->raceScreen = ui->handle();
+    layout->speed = speed->CarSpeed1->HandleAs<tw::Widget>();
+    layout->speedUnit = unit->HandleAs<tw::Widget>();
     auto* speed3d = scene.CreateObject("Speed3D", readout)->AddComponent<tw::TextMesh>();
     speed3d->text = "0";
     speed->carSpeed = H(speed3d);
@@ -218,20 +252,22 @@ void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
     name3d->text = "Player";
     speed->Username = H(name3d);
     hud.playerName = name3d;
-    hud.playerFlag = UF::Picture(scene, ui, "PlayerFlag", "Flag", kTopLeft, {20, 96}, {54, 36});
     speed->PlayerFlag = H(hud.playerFlag);
-    speed->PlayerAvatar = H(UF::Picture(scene, ui, "PlayerAvatar", "Avatar_1", kTopLeft, {80, 94}, {40, 40}));
+    speed->PlayerAvatar =
+        H(UF::Picture(scene, ui, "PlayerAvatar", "Avatar_1", kTopLeft, {kMargin + 174, 121}, {40, 40}));
 
-    tw::Text* eliminator = UF::Label(scene, ui, "EliminatorText", "", {0.5f, 0.3f}, {0, 0}, {700, 60}, 40,
+    // Notices in the middle, one above the other so they never cover each other, and narrow
+    // enough to stay clear of the minimap and the position list on an upright phone.
+    tw::Text* eliminator = UF::Label(scene, ui, "EliminatorText", "", {0.5f, 0.54f}, {0, 0}, {360, 56}, 32,
                                      glm::vec4(1.0f, 0.3f, 0.25f, 1.0f));
     eliminator->gameObject().SetActive(false);
     gm.eliminatorText = H(eliminator);
-    tw::Image* wrong = UF::Picture(scene, ui, "WrongWay", "WrongWay", {0.5f, 0.42f}, {0, 0}, {420, 80}, kShade);
-    UF::Label(scene, &wrong->gameObject(), "Caption", "WRONG WAY", kCentre, {0, 0}, {420, 80}, 44,
+    tw::Image* wrong = UF::Picture(scene, ui, "WrongWay", "WrongWay", {0.5f, 0.42f}, {0, 0}, {360, 72}, kShade);
+    UF::Label(scene, &wrong->gameObject(), "Caption", "WRONG WAY", kCentre, {0, 0}, {360, 72}, 42,
               glm::vec4(1.0f, 0.25f, 0.2f, 1.0f));
     wrong->gameObject().SetActive(false);
     gm.wrongTurn = wrong->gameObject().handle();
-    tw::Text* added = UF::Label(scene, ui, "TimeAdded", "+TIME", {0.5f, 0.36f}, {0, 0}, {300, 56}, 40,
+    tw::Text* added = UF::Label(scene, ui, "TimeAdded", "+TIME", {0.5f, 0.3f}, {0, 0}, {300, 56}, 40,
                                 glm::vec4(0.3f, 1.0f, 0.4f, 1.0f));
     added->gameObject().SetActive(false);
     gm.timeAddedText = added->gameObject().handle();
@@ -254,7 +290,7 @@ void BuildDashboard(Scene& scene, GameObject* canvas, GameManager& gm) {
     timer->gameObject().SetActive(false);
     dash->timerObject = timer->gameObject().handle();
     dash->timerText = H(UF::Label(scene, &timer->gameObject(), "TimerText", "", kCentre, {0, 0}, {240, 64}, 40));
-    tw::Image* fuel = UF::Picture(scene, holder, "FuelIndicator", "FuelBack", kBottomLeft, {40, -210}, {220, 32},
+    tw::Image* fuel = UF::Picture(scene, holder, "FuelIndicator", "FuelBack", kBottomLeft, {kMargin, -178}, {220, 32},
                                   kShade);
     fuel->gameObject().SetActive(false);
     dash->fuelIndicator = fuel->gameObject().handle();
@@ -269,17 +305,43 @@ void BuildDashboard(Scene& scene, GameObject* canvas, GameManager& gm) {
     gm.dashboardCanvas = holder->handle();
 }
 
+// The result rows' columns, with their headings for a race and for the battle; a column with no
+// heading is not shown.
+struct ResultColumn {
+    const char* name;
+    const char* raceHeading;
+    const char* battleHeading;
+    float x, width, fontSize;
+    tw::TextAlign align;
+};
+const ResultColumn kResultColumns[] = {
+    {"Pos", "#", "#", 8, 44, 24, tw::TextAlign::Center},
+    {"Name", "DRIVER", "DRIVER", 60, 220, 24, tw::TextAlign::Left},
+    {"Kart", "KART", "KART", 290, 150, 22, tw::TextAlign::Left},
+    {"BestLap", "", "", 450, 90, 22, tw::TextAlign::Center},
+    {"Time", "TIME", "", 520, 110, 24, tw::TextAlign::Center},
+};
+
 GameObject* BuildResultRow(Scene& scene, GameObject* parent) {
     const float index = parent ? static_cast<float>(parent->children().size()) : 0.0f;
-    tw::Image* back = UF::Picture(scene, parent, "RankRow", "RowBack", kTop, {0, index * 44.0f}, {640, 40}, kShade);
+    tw::Image* back = UF::Picture(scene, parent, "RankRow", "RowBack", kTop, {0, index * 40.0f}, {640, 36}, kShade);
     GameObject* row = &back->gameObject();
     auto* props = row->AddComponent<RankPropertiesWinPannel>();
-    props->posText = H(UF::Label(scene, row, "Pos", "-", {0, 0.5f}, {10, 0}, {50, 40}, 26));
-    props->playerName = H(UF::Label(scene, row, "Name", "-", {0, 0.5f}, {70, 0}, {230, 40}, 26, kWhite,
-                                    tw::TextAlign::Left));
-    props->kartName = H(UF::Label(scene, row, "Kart", "-", {0, 0.5f}, {300, 0}, {120, 40}, 22));
-    props->bestLap = H(UF::Label(scene, row, "BestLap", "--:--", {0, 0.5f}, {420, 0}, {100, 40}, 22));
-    props->timeText = H(UF::Label(scene, row, "Time", "--:--", {1, 0.5f}, {-10, 0}, {100, 40}, 26, kAccent));
+    for (const ResultColumn& c : kResultColumns) {
+        tw::Text* cell = UF::Label(scene, row, c.name, c.name == std::string("Time") ? "--:--" : "-", {0, 0.5f},
+                                   {c.x, 0}, {c.width, 36}, c.fontSize, c.name == std::string("Time") ? kAccent : kWhite,
+                                   c.align);
+        tw::Handle<tw::Text>* field = c.name == std::string("Pos")       ? &props->posText
+                                      : c.name == std::string("Name")    ? &props->playerName
+                                      : c.name == std::string("Kart")    ? &props->kartName
+                                      : c.name == std::string("BestLap") ? &props->bestLap
+                                                                         : &props->timeText;
+        *field = H(cell);
+        // A column without a heading repeats another one (the race's second time, the battle's
+        // place again, the battle's untimed time): its cell is filled but not shown.
+        const bool battle = GameManager::ModeNumber() == 2;
+        if (!*(battle ? c.battleHeading : c.raceHeading)) cell->gameObject().SetActive(false);
+    }
     return row;
 }
 
@@ -290,22 +352,33 @@ void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
     gm.winPannel = win->handle();
     auto* showPosition = win->AddComponent<ActivateTextWinPannel>();
     win->AddComponent<ShowAds>();
-    UF::Label(scene, win, "Title", "RACE COMPLETE", kTop, {0, 30}, {600, 60}, 48, kAccent);
-    UF::Label(scene, win, "PositionCaption", "POSITION", {0.2f, 0.2f}, {0, 0}, {200, 30}, 22);
-    gm.posPannelInWin = H(UF::Label(scene, win, "Position", "", {0.2f, 0.2f}, {0, 40}, {200, 60}, 48));
-    UF::Label(scene, win, "CoinsCaption", "COINS", {0.8f, 0.2f}, {0, 0}, {200, 30}, 22);
-    gm.scoreLevelText = H(UF::Label(scene, win, "Coins", "0", {0.8f, 0.2f}, {0, 40}, {200, 60}, 48, kAccent));
+    const bool battle = GameManager::ModeNumber() == 2;
+    UF::Label(scene, win, "Title", battle ? "BATTLE OVER" : "RACE COMPLETE", kTop, {0, kMargin}, {600, 56}, 46,
+              kAccent);
+    // The place and the coins side by side under the title; the big place shown at the finish
+    // gives way to this one when the panel opens.
+    gm.posPannelInWin = H(UF::Label(scene, win, "Position", "", kTop, {-150, 104}, {200, 56}, 46));
+    Caption(scene, gm.posPannelInWin.get(), "PositionCaption", "PLACE");
+    gm.scoreLevelText = H(UF::Label(scene, win, "Coins", "0", kTop, {150, 104}, {200, 56}, 46, kAccent));
+    Caption(scene, gm.scoreLevelText.get(), "CoinsCaption", "COINS");
+    tw::Image* headings = UF::Picture(scene, win, "Headings", "", kTop, {0, 172}, {640, 28}, glm::vec4(0.0f));
+    for (const ResultColumn& c : kResultColumns) {
+        const char* heading = battle ? c.battleHeading : c.raceHeading;
+        if (*heading)
+            UF::Label(scene, &headings->gameObject(), std::string(c.name) + "Heading", heading, {0, 0.5f}, {c.x, 0},
+                      {c.width, 28}, 18, kAccent, c.align);
+    }
     GameObject* list =
-        &UF::Picture(scene, win, "RankingList", "", {0.5f, 0.58f}, {0, 0}, {640, 280}, glm::vec4(0.0f))->gameObject();
+        &UF::Picture(scene, win, "RankingList", "", kTop, {0, 204}, {640, 240}, glm::vec4(0.0f))->gameObject();
     gm.winPannelRankingList = list->handle();
     gm.winPannelRankingItem = ObjectTemplate(BuildResultRow);
-    gm.doubleCoinButton = UF::ButtonTo(scene, win, "DoubleCoinsButton", "2X COINS", {0.5f, 0.78f}, {0, 0}, {260, 64},
+    gm.doubleCoinButton = UF::ButtonTo(scene, win, "DoubleCoinsButton", "2X COINS", kBottom, {0, -104}, {260, 60},
                                        &gm, "DoubleCoinReWardedVideo")
                               ->gameObject()
                               .handle();
-    UF::ButtonTo(scene, win, "HomeButton", "HOME", {0.5f, 0.9f}, {-230, 0}, {200, 64}, &gm, "HomeButton");
-    UF::ButtonTo(scene, win, "RestartButton", "RESTART", {0.5f, 0.9f}, {0, 0}, {200, 64}, &gm, "RestartButton");
-    UF::ButtonTo(scene, win, "NextButton", "NEXT", {0.5f, 0.9f}, {230, 0}, {200, 64}, &gm, "NextButton");
+    UF::ButtonTo(scene, win, "HomeButton", "HOME", kBottom, {-220, -kMargin - 8}, {200, 64}, &gm, "HomeButton");
+    UF::ButtonTo(scene, win, "RestartButton", "RESTART", kBottom, {0, -kMargin - 8}, {200, 64}, &gm, "RestartButton");
+    UF::ButtonTo(scene, win, "NextButton", "NEXT", kBottom, {220, -kMargin - 8}, {200, 64}, &gm, "NextButton");
 
     // The big place shows over the race at the finish and stays on top of the panel after it.
     // Places 1 to 5 write their own text; the last of six keeps this one.
@@ -411,16 +484,16 @@ void AddMatchParts(Scene& scene, GameManager& gm) {
     GameObject* restartSettings = pause->FindChild("RestartButton");
     for (GameObject* b : {next, restart, restartSettings}) b->SetActive(false);
     GameObject* nextMul =
-        &UF::ButtonTo(scene, win, "NextButtonMul", "NEXT", {0.5f, 0.9f}, {230, 0}, {200, 64}, &gm, "NextButton")
+        &UF::ButtonTo(scene, win, "NextButtonMul", "NEXT", kBottom, {220, -kMargin - 8}, {200, 64}, &gm, "NextButton")
              ->gameObject();
     nextMul->SetActive(false);
 
     GameObject* ui = gm.uiGameplay.get();
-    tw::Image* healthBack = UF::Picture(scene, ui, "PlayerHealth", "HealthBack", kTop, {0, 96}, {360, 30}, kShade);
+    tw::Image* healthBack = UF::Picture(scene, ui, "PlayerHealth", "HealthBack", kTop, {0, 40}, {300, 30}, kShade);
     healthBack->gameObject().SetActive(false);
     auto* slider = scene.CreateObject("HealthSlider", &healthBack->gameObject())->AddComponent<tw::Slider>();
     slider->SetAnchor(kCentre);
-    slider->sizeDelta = {348, 20};
+    slider->sizeDelta = {288, 20};
     slider->color = glm::vec4(0.3f, 0.9f, 0.35f, 1.0f);
     slider->interactable = false;
     slider->raycastTarget = false;
@@ -563,7 +636,7 @@ void AddRescue(Scene& scene, GameManager& gm, const std::shared_ptr<RaceContent>
     for (auto& h : gm.playerKarts) equip(h.get(), true);
     for (auto& h : gm.AIKarts) equip(h.get(), false);
     if (GameObject* ui = gm.uiGameplay.get(); ui && player)
-        UF::ButtonTo(scene, ui, "RescueButton", "RESCUE", kTopLeft, {360, 20}, {120, 70},
+        UF::ButtonTo(scene, ui, "RescueButton", "RESCUE", kTopRight, {-kMargin, 352}, {120, 56},
                      player->GetComponent<tw::KartRescue>(), "Request");
 }
 
@@ -601,12 +674,14 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
 
     Hud hud;
     GameObject* canvasObject = scene.CreateObject("Canvas");
-    canvasObject->AddComponent<tw::Canvas>();
+    canvasObject->AddComponent<tw::Canvas>()->matchShorterSide = true;
     hud.canvas = canvasObject;
     const int rows = content->computerKarts + 1;
     BuildRaceUi(scene, hud, gm, rows);
     BuildDashboard(scene, canvasObject, gm);
     BuildStartLights(scene, canvasObject, gm);
+    RaceHudLayout* layout = canvasObject->GetComponent<RaceHudLayout>();
+    BuildStartInfo(scene, canvasObject, *layout);
     BuildPanels(scene, canvasObject, gm);
 
     const std::vector<KartProperties>& karts = content->karts;
@@ -651,6 +726,10 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     gm.rankingManager = H(scene.CreateObject("RankingManager")->AddComponent<CarPositionManager>());
     AddMatchParts(scene, gm);
     AddRescue(scene, gm, content, canvasObject, playerKart);
+    layout->winPanel = gm.winPannel.get()->handle();
+    layout->bigPosition = gm.winPannelPosText->gameObject().handle();
+    layout->viewCamera = H(gm.raceCamera->GetComponent<tw::Camera>());
+    layout->panels = {gm.uiGameplay, gm.dashboardCanvas};
 }
 
 void RegisterGamePlayScene(std::shared_ptr<RaceContent> content) {

@@ -1,5 +1,6 @@
 #include "engine/ui/Widget.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Device.h"
@@ -50,6 +51,11 @@ Rect Widget::ScreenRect() const {
 }
 
 float Canvas::ScaleFactor() const {
+    if (matchShorterSide) {
+        const float screenShort = static_cast<float>(std::min(Device::screenWidth(), Device::screenHeight()));
+        const float referenceShort = std::max(1.0f, std::min(referenceResolution.x, referenceResolution.y));
+        return std::max(1e-3f, screenShort / referenceShort);
+    }
     const float w = static_cast<float>(Device::screenWidth()) / std::max(1.0f, referenceResolution.x);
     const float h = static_cast<float>(Device::screenHeight()) / std::max(1.0f, referenceResolution.y);
     // Blend in log space so that halving one side and doubling the other cancel out.

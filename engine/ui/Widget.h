@@ -51,6 +51,10 @@ class Canvas : public Component {
 public:
     glm::vec2 referenceResolution{1280.0f, 720.0f};
     float matchWidthOrHeight = 0.5f;  // 0 width, 1 height
+    // Scale by the screen's shorter side against the reference's shorter side instead, so a margin
+    // or a button is as big on a tall phone as on a wide one and the canvas's shorter side is
+    // always the reference's.
+    bool matchShorterSide = false;
     int sortingOrder = 0;
 
     float ScaleFactor() const;

@@ -1,0 +1,64 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/Component.h"
+#include "engine/ui/Widgets.h"
+#include "race/LevelData.h"
+
+namespace tw {
+class Camera;
+}  // namespace tw
+
+// Keeps the race screen readable at any window shape, after everything has moved each frame:
+// - on a narrow screen (a phone held upright) the speed readout moves up above the pedals, where
+//   it has room, and back down between them on a wide one;
+// - the big finishing place gives way to the result panel, which shows the place itself;
+// - the names and places floating over the karts are hidden where they would fall on a HUD panel,
+//   and where two would pile on each other the nearer kart's stays.
+class RaceHudLayout : public tw::Component {
+  public:
+    tw::Handle<tw::Widget> speed;
+    tw::Handle<tw::Widget> speedUnit;
+    float speedLowY = -58.0f;      // between the pedals
+    float speedRaisedY = -290.0f;  // above them
+    float unitLowY = -24.0f;
+    float unitRaisedY = -256.0f;
+    // Canvas widths below this have no room between the pedals.
+    float narrowWidth = 1000.0f;
+
+    tw::Handle<tw::GameObject> winPanel;
+    tw::Handle<tw::GameObject> bigPosition;
+
+    // What the first seconds show with the start lights: the level's name, its match type and goal
+    // in a sentence, and the laps. It goes when the race screen comes up at the start.
+    tw::Handle<tw::GameObject> startInfo;
+    tw::Handle<tw::Text> startTitle, startGoal, startLaps;
+    tw::Handle<tw::GameObject> raceScreen;
+
+    // The sentence shown for a match type, e.g. "Finish before the clock runs out".
+    static std::string GoalSentence(MatchType type);
+    // "1 LAP", "3 LAPS"; the battle has none.
+    static std::string LapsLine(int laps, MatchType type);
+
+    tw::Handle<tw::Camera> viewCamera;
+    // Panels the kart labels keep off (their own rectangles and every active widget inside).
+    std::vector<tw::Handle<tw::GameObject>> panels;
+
+    // Screen rectangle a floating label takes at this screen point, distance and character size.
+    static tw::Rect LabelRect(glm::vec2 screenPoint, float distance, float characterSize, size_t characters,
+                              float fieldOfView, float screenHeight);
+
+    void LateUpdate() override;
+
+  private:
+    void PlaceSpeed();
+    void ShowStartInfo();
+    void FadeLabels();
+
+    std::map<const tw::TextMesh*, float> alpha_;
+    bool startInfoFilled_ = false;  // each label's own alpha, restored when clear
+};

@@ -1,0 +1,165 @@
+// The race screen's layout at every window shape the game meets, by the widgets' own rectangles:
+// every element is on the screen, and no two overlap, on the race screen, the battle screen and
+// the pause, fail and result panels.
+#include <string>
+#include <vector>
+
+#include "engine/Device.h"
+#include "engine/Time.h"
+#include "engine/ui/Widgets.h"
+#include "race/GUIManager.h"
+#include "race/GameManager.h"
+#include "tests/race/RaceTestSupport.h"
+#include "tracking/HealthBarFollow.h"
+
+namespace {
+
+struct Element {
+    std::string path;
+    tw::Rect rect;
+    const tw::GameObject* object;
+};
+
+std::string PathOf(const tw::GameObject& o) {
+    return o.parent() ? PathOf(*o.parent()) + "/" + o.name : o.name;
+}
+
+// What a player sees as one element: a drawn widget (text with letters, a picture or a coloured
+// panel, a button), not a clear holder, not a panel over the whole screen, not the marks that
+// travel with the karts.
+void Collect(const tw::GameObject& o, std::vector<Element>& out) {
+    if (!o.activeInHierarchy() || o.GetComponent<HealthBarFollow>() || o.name == "Eliminated") return;
+    for (tw::Widget* w : o.GetComponents<tw::Widget>()) {
+        if (!w->isActiveAndEnabled()) continue;
+        const tw::Rect r = w->ScreenRect();
+        const float sw = static_cast<float>(tw::Device::screenWidth()),
+                    sh = static_cast<float>(tw::Device::screenHeight());
+        if (r.width >= sw * 0.95f && r.height >= sh * 0.95f) continue;
+        const auto* text = dynamic_cast<tw::Text*>(w);
+        const auto* image = dynamic_cast<tw::Image*>(w);
+        if (text && text->text.empty()) continue;
+        if (image && image->sprite.empty() && image->color.a < 0.05f) continue;
+        out.push_back({PathOf(o), r, &o});
+    }
+    for (const tw::GameObject* child : o.children()) Collect(*child, out);
+}
+
+bool Inside(const tw::GameObject* a, const tw::GameObject* b) {
+    for (const tw::GameObject* p = a; p; p = p->parent())
+        if (p == b) return true;
+    return false;
+}
+
+// Every pair of elements that overlap (neither inside the other), and every element off the screen.
+std::vector<std::string> Faults(const std::vector<Element>& elements) {
+    std::vector<std::string> faults;
+    const float sw = static_cast<float>(tw::Device::screenWidth()),
+                sh = static_cast<float>(tw::Device::screenHeight());
+    for (const Element& e : elements)
+        if (e.rect.x < -0.5f || e.rect.y < -0.5f || e.rect.x + e.rect.width > sw + 0.5f ||
+            e.rect.y + e.rect.height > sh + 0.5f)
+            faults.push_back(e.path + " is off the screen");
+    for (size_t i = 0; i < elements.size(); ++i)
+        for (size_t j = i + 1; j < elements.size(); ++j) {
+            const Element &a = elements[i], &b = elements[j];
+            if (Inside(a.object, b.object) || Inside(b.object, a.object)) continue;
+            const float ox =
+                std::min(a.rect.x + a.rect.width, b.rect.x + b.rect.width) - std::max(a.rect.x, b.rect.x);
+            const float oy =
+                std::min(a.rect.y + a.rect.height, b.rect.y + b.rect.height) - std::max(a.rect.y, b.rect.y);
+            if (ox > 0.5f && oy > 0.5f) faults.push_back(a.path + " overlaps " + b.path);
+        }
+    return faults;
+}
+
+struct Size {
+    int w, h;
+};
+class HudLayout : public ::testing::TestWithParam<Size> {
+  protected:
+    void SetUp() override {
+        ResetRaceProcess();
+        tw::Device::SetScreenSize(GetParam().w, GetParam().h);
+    }
+    void TearDown() override { tw::Engine::Reset(); }
+
+    static GameManager& Load(int level, int mode) {
+        MainmenuHandler::levelSelected = level;
+        MainmenuHandler::Mode = mode;
+        MainmenuHandler::Publish(mode);
+        RegisterGamePlayScene();
+        tw::SceneManager::LoadSceneNow("GamePlay");
+        tw::Time::timeScale = 1.0f;  // the panel before stopped the clock
+        return *GameManager::Live();
+    }
+    // The race screen as drawn: its widgets and, while the race runs, the minimap.
+    static std::vector<Element> Screen(GameManager& gm) {
+        std::vector<Element> out;
+        Collect(*tw::SceneManager::ActiveScene()->Find("Canvas"), out);
+        if (gm.gameState == GameState::GamePlay)
+            out.push_back(
+                {"MiniMap",
+                 GUIManager::MiniMapRect(static_cast<float>(GetParam().w), static_cast<float>(GetParam().h)),
+                 nullptr});
+        return out;
+    }
+    static std::vector<Element> Panel(const tw::Handle<tw::GameObject>& panel) {
+        std::vector<Element> out;
+        Collect(*panel, out);
+        return out;
+    }
+    static void Expect(const std::vector<Element>& elements, const std::string& what) {
+        EXPECT_GT(elements.size(), 3u) << what;
+        for (const std::string& f : Faults(elements))
+            ADD_FAILURE() << GetParam().w << "x" << GetParam().h << " " << what << ": " << f;
+    }
+    tw::HeadlessRunner runner;
+};
+
+TEST_P(HudLayout, RaceScreensHaveNoOverlapsAndStayOnScreen) {
+    RaceOptions::autoplay = true;
+    {
+        GameManager& gm = Load(5, 1);  // the clock on show
+        runner.StepSeconds(2.0);
+        Expect(Screen(gm), "start");
+        runner.StepSeconds(10.0);
+        Expect(Screen(gm), "time-out race");
+        gm.PauseButton();
+        runner.StepFrame();
+        Expect(Panel(gm.pausePannel), "pause panel");
+    }
+    {
+        GameManager& gm = Load(7, 1);  // the fuel gauge on show
+        runner.StepSeconds(12.0);
+        Expect(Screen(gm), "fuel race");
+        gm.LevelFailed();
+        runner.StepFrame();
+        Expect(Panel(gm.failePanel), "fail panel");
+    }
+    {
+        GameManager& gm = Load(1, 1);
+        ASSERT_TRUE(runner.StepUntil([] { return RaceReport::RaceOver(); }, 60 * 60 * 5));
+        runner.StepSeconds(1.0);
+        std::vector<Element> shown = Panel(gm.winPannel);
+        for (const Element& e : Screen(gm))
+            if (e.path.find("WinPositionText") != std::string::npos) shown.push_back(e);
+        Expect(shown, "result panel");
+    }
+    {
+        GameManager& gm = Load(30, 2);
+        runner.StepSeconds(12.0);
+        Expect(Screen(gm), "battle");
+        ASSERT_TRUE(runner.StepUntil([] { return RaceReport::RaceOver(); }, 60 * 60 * 8));
+        runner.StepSeconds(1.0);
+        Expect(Panel(gm.winPannel), "battle result panel");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HudLayout,
+                         ::testing::Values(Size{1280, 720}, Size{2340, 1080}, Size{1024, 768}, Size{800, 480},
+                                           Size{1280, 400}, Size{720, 1280}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
+}  // namespace
