@@ -9,7 +9,9 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/ResetRegistry.h"
 #include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "frontend/GarageController.h"
 #include "frontend/MainmenuHandler.h"
 #include "race/GameManager.h"
 #include "race/PlayerData.h"
@@ -518,25 +520,32 @@ void GoogleAdMobController::OnRewardEarned(int showId) {
 void GoogleAdMobController::OnRewardedVideoComplete() {
     GoogleAdMobController* registered = Instance ? Instance.get() : this;
     const int code = registered->Option;
-    auto menuGrant = [](const char* method) {
-        // The menu that asked may have been unloaded: its handle then reads as gone.
-        if (!MainmenuHandler::instance) {
-            tw::Log::Error(std::string("Reward dropped: the menu that asked for it has closed (") + method +
-                           ")");
+    // The screen that asked may have been unloaded since: its handle then reads as gone, and the
+    // reward is dropped with one line rather than granted to a destroyed object.
+    auto grant = [](const char* method) {
+        if (MainmenuHandler::instance && MainmenuHandler::instance->HasMethod(method)) {
+            MainmenuHandler::instance->CallMethod(method);
             return;
         }
-        MainmenuHandler::instance->CallMethod(method);
+        if (std::string(method) == "UnlockKartWithRewardedAd")
+            if (tw::Scene* scene = tw::SceneManager::ActiveScene())
+                if (auto* garage = scene->FindObjectOfType<GarageController>()) {
+                    garage->UnlockKartWithRewardedAd();
+                    return;
+                }
+        tw::Log::Error(std::string("Reward dropped: the screen that asked for it has closed (") + method +
+                       ")");
     };
     try {
-        if (code == 1) menuGrant("RemoveAdsCounterIncrementer");
-        if (code == 2) menuGrant("DailyReward");
+        if (code == 1) grant("RemoveAdsCounterIncrementer");
+        if (code == 2) grant("DailyReward");
         if (code == 3) {
             if (GameManager::instance)
                 GameManager::instance->DoubleCoinsRewarded();
             else
                 tw::Log::Error("Reward dropped: the race that asked for double coins has closed");
         }
-        if (code == 4) menuGrant("UnlockKartWithRewardedAd");
+        if (code == 4) grant("UnlockKartWithRewardedAd");
     } catch (const std::exception& e) {
         tw::Log::Error(e.what());
     }

@@ -16,6 +16,8 @@
 #include "engine/gfx/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Widgets.h"
+#include "sdk/ads/AdLayer.h"
+#include "sdk/ads/AdOverlay.h"
 
 using tw::Input;
 using tw::KeyCode;
@@ -179,6 +181,11 @@ int DesktopRunner::FingerId(int64_t sdlFinger, bool allocate) {
 }
 
 void DesktopRunner::ClickBound(KeyCode key) {
+    // A full-screen ad takes every key: the back key closes it once it may be closed.
+    if (sdk::ads::AdOverlay* ad = sdk::ads::AdLayer::Overlay()) {
+        if (key == KeyCode::Escape && ad->closeButton && ad->closeButton->activeInHierarchy()) ad->Close();
+        return;
+    }
     auto it = bindings_.find(key);
     tw::Scene* scene = tw::SceneManager::ActiveScene();
     if (it == bindings_.end() || !scene) return;
