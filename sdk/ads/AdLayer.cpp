@@ -5,6 +5,7 @@
 
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/Time.h"
 #include "engine/ui/Widgets.h"
 #include "sdk/ads/AdNetwork.h"
 #include "sdk/ads/AdOverlay.h"
@@ -23,6 +24,7 @@ struct State {
     tw::Handle<AdLayer> layer;
     tw::Handle<AdOverlay> overlay;
     std::vector<BannerSlot> banners;
+    double overlayClosedAt = -1e9;
 };
 State g;
 
@@ -107,7 +109,19 @@ tw::GameObject* AdLayer::BannerObject(const BannerView& banner) {
     return nullptr;
 }
 
+void AdLayer::EnsureExists() {
+    EnsureLayer();
+}
+
+double AdLayer::SecondsSinceOverlayClosed() {
+    return tw::Time::unscaledTime - g.overlayClosedAt;
+}
+void AdLayer::NoteOverlayClosed() {
+    g.overlayClosedAt = tw::Time::unscaledTime;
+}
+
 void AdLayer::Update() {
+    AdNetwork::AdvanceTo(tw::Time::unscaledTime);
     for (auto it = g.banners.begin(); it != g.banners.end();) {
         std::shared_ptr<BannerView> view = it->view.lock();
         if (!view || view->destroyed()) {

@@ -25,6 +25,12 @@ class AdLayer : public tw::Component {
     // The widget object drawn for a banner (null while it is not on screen).
     static tw::GameObject* BannerObject(const BannerView& banner);
 
+    // Makes the layer's object in the active scene if there is none yet.
+    static void EnsureExists();
+    // Real seconds since a full-screen ad last closed (very large when none has).
+    static double SecondsSinceOverlayClosed();
+    static void NoteOverlayClosed();
+
     void Update() override;
     static void Reset();
 };

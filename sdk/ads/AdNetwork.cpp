@@ -17,14 +17,16 @@
 namespace sdk::ads {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
+// The network's clock is the game's real (unscaled) frame time, advanced once a frame by the
+// drawing layer; the worker thread delivers what has come due and the frame waits for it. So a
+// run answers in the same frames every time, however fast or slow the machine steps them.
 struct Worker {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable idle;
-    std::multimap<Clock::time_point, std::function<void()>> queue;
+    std::multimap<double, std::function<void()>> queue;
     std::thread thread;
+    double now = 0.0;
     bool stop = false;
     bool running = false;  // an action is being run right now
 
@@ -37,19 +39,17 @@ struct Worker {
         if (thread.joinable()) thread.join();
     }
 
+    bool DueWork() const { return !queue.empty() && queue.begin()->first <= now; }
+
     void Loop() {
         std::unique_lock lock(mutex);
         while (!stop) {
-            if (queue.empty()) {
+            if (!DueWork()) {
                 idle.notify_all();
                 wake.wait(lock);
                 continue;
             }
             auto first = queue.begin();
-            if (Clock::now() < first->first) {
-                wake.wait_until(lock, first->first);
-                continue;
-            }
             std::function<void()> action = std::move(first->second);
             queue.erase(first);
             running = true;
@@ -108,24 +108,27 @@ void AdNetwork::Deliver(double delaySeconds, std::function<void()> action) {
     Worker& w = W();
     std::lock_guard lock(w.mutex);
     EnsureWorker(w);
-    const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(delaySeconds < 0 ? 0 : delaySeconds));
-    w.queue.emplace(due, std::move(action));
+    w.queue.emplace(w.now + (delaySeconds > 0 ? delaySeconds : 0.0), std::move(action));
     w.wake.notify_all();
 }
 
-void AdNetwork::WaitIdle(double horizonSeconds) {
+void AdNetwork::AdvanceTo(double now) {
     Worker& w = W();
     std::unique_lock lock(w.mutex);
-    const auto horizon = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(horizonSeconds));
-    w.idle.wait_until(lock, horizon, [&] {
-        if (w.running) return false;
-        return w.queue.empty() || w.queue.begin()->first > horizon;
-    });
+    if (now > w.now) w.now = now;
+    if (!w.thread.joinable()) return;
+    w.wake.notify_all();
+    // A handler that hangs must not freeze the game: the frame waits a bounded time.
+    w.idle.wait_for(lock, std::chrono::milliseconds(500), [&] { return !w.running && !w.DueWork(); });
+}
+
+double AdNetwork::Now() {
+    std::lock_guard lock(W().mutex);
+    return W().now;
 }
 
 void AdNetwork::Record(const std::string& format, const std::string& unitId, const AdRequest& request) {
+    AdLayer::EnsureExists();  // it keeps the network's clock
     AdRequestRecord record{format, unitId, request.keywords, tw::Time::time};
     std::ostringstream line;
     line.setf(std::ios::fixed);
@@ -173,6 +176,7 @@ void AdNetwork::Reset() {
         std::lock_guard lock(w.mutex);
         w.queue.clear();
         w.stop = false;
+        w.now = 0.0;
     }
     {
         std::lock_guard lock(S().mutex);

@@ -25,10 +25,12 @@ class AdNetwork {
     static AdNetworkSettings Settings();
     static void Seed(uint64_t seed);
 
-    // Runs the action on the worker thread once `delaySeconds` of real time have passed.
+    // Runs the action on the worker thread once the network's clock has moved on `delaySeconds`.
     static void Deliver(double delaySeconds, std::function<void()> action);
-    // Blocks until the worker has nothing due within `horizonSeconds` (tests).
-    static void WaitIdle(double horizonSeconds = 5.0);
+    // Moves the network's clock to `now` (real seconds of frame time) and waits for the worker to
+    // deliver what has come due. Called once a frame on the main thread.
+    static void AdvanceTo(double now);
+    static double Now();
 
     // Records a request (main thread) and writes it to the log.
     static void Record(const std::string& format, const std::string& unitId, const AdRequest& request = {});

@@ -6,6 +6,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/ui/Widgets.h"
+#include "sdk/ads/AdLayer.h"
 #include "sdk/ads/AdNetwork.h"
 #include "sdk/ads/FullScreenAd.h"
 
@@ -54,6 +55,7 @@ void AdOverlay::Skip() {
 void AdOverlay::Close() {
     if (closed_) return;
     closed_ = true;
+    AdLayer::NoteOverlayClosed();
     if (ad) ad->NotifyClosed();
     if (pausedSound_) {
         tw::AudioListener::SetPause(soundWasPaused_);

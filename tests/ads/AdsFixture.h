@@ -1,10 +1,8 @@
 // Shared set-up for the ad tests: a clean process, a quick stand-in network, and a boot scene
 // that carries the ad controller as the start-up scene would.
 #pragma once
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -63,23 +61,18 @@ class AdsTest : public ::testing::Test {
         return *GoogleAdMobController::Instance;
     }
 
-    // Steps frames (letting the worker thread answer in between) until `done` holds; gives up
-    // after `maxFrames`.
+    // Steps frames (the network's worker answers as its clock, the frame time, moves on) until
+    // `done` holds; gives up after `maxFrames`.
     bool Pump(const std::function<bool()>& done, long maxFrames = 600) {
         for (long i = 0; i < maxFrames; ++i) {
             if (done()) return true;
-            sdk::ads::AdNetwork::WaitIdle(0.05);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // slower answers, too
             runner.StepFrame();
         }
         return done();
     }
     // Lets everything in flight arrive and be handled.
     void Settle(int frames = 3) {
-        for (int i = 0; i < frames; ++i) {
-            sdk::ads::AdNetwork::WaitIdle(0.05);
-            runner.StepFrame();
-        }
+        for (int i = 0; i < frames; ++i) runner.StepFrame();
     }
     // Boots and waits until the start-up routine has asked for every format.
     GoogleAdMobController& BootAndLoad(const std::function<void(GoogleAdMobController&)>& fill = {}) {

@@ -88,7 +88,7 @@ class StandIn : public AdsTest {
             std::lock_guard lock(m);
             loaded = ad;
         });
-        AdNetwork::WaitIdle();
+        Settle();
         std::lock_guard lock(m);
         return loaded;
     }
@@ -107,14 +107,14 @@ TEST_F(StandIn, CompletionsAndEventsArriveOnAWorkerThreadAfterTheLatency) {
                              ad = a;
                          });
     EXPECT_FALSE(MobileAds::IsInitialized());  // nothing answers at once
-    AdNetwork::WaitIdle();
+    Settle();
     EXPECT_TRUE(initOnWorker);
     EXPECT_TRUE(loadOnWorker);
     std::lock_guard lock(m);
     ASSERT_TRUE(ad && ad->CanShowAd());
     ad->OnAdFullScreenContentOpened += [&] { openedOnWorker = std::this_thread::get_id() != main; };
     ad->Show();
-    AdNetwork::WaitIdle();
+    Settle();
     EXPECT_TRUE(openedOnWorker);
 }
 
