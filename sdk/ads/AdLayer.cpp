@@ -15,6 +15,16 @@
 namespace sdk::ads {
 namespace {
 
+// A banner takes taps (a click on the ad) but is no button of the game's: keyboard focus never
+// lands on it.
+class BannerWidget : public tw::Image {
+  public:
+    std::weak_ptr<BannerView> view;
+    void OnPointerClick(const tw::PointerEvent&) override {
+        if (auto v = view.lock()) v->NotifyClicked();
+    }
+};
+
 struct BannerSlot {
     std::weak_ptr<BannerView> view;
     tw::Handle<tw::GameObject> object;
@@ -70,12 +80,10 @@ glm::vec2 Corner(AdPosition p) {
 tw::GameObject* MakeBannerObject(AdLayer& layer, const std::shared_ptr<BannerView>& view) {
     tw::Scene& scene = layer.gameObject().scene();
     tw::GameObject* object = scene.CreateObject("AdBanner", &layer.gameObject());
-    auto* button = object->AddComponent<tw::Button>();
+    auto* button = object->AddComponent<BannerWidget>();
+    button->raycastTarget = true;
+    button->view = view;
     button->sizeDelta = {static_cast<float>(view->size().width), static_cast<float>(view->size().height)};
-    std::weak_ptr<BannerView> weak = view;
-    button->AddListener([weak] {
-        if (auto v = weak.lock()) v->NotifyClicked();
-    });
     button->color = {0.26f, 0.52f, 0.96f, 1.0f};
     auto* panel = scene.CreateObject("AdBannerPanel", object)->AddComponent<tw::Image>();
     panel->Stretch();
@@ -135,7 +143,7 @@ void AdLayer::Update() {
             it->object = object->handle();
         }
         if (object) {
-            if (auto* w = object->GetComponent<tw::Button>()) w->SetAnchor(Corner(view->position()));
+            if (auto* w = object->GetComponent<BannerWidget>()) w->SetAnchor(Corner(view->position()));
             if (object->activeSelf() != view->OnScreen()) object->SetActive(view->OnScreen());
             if (view->OnScreen()) view->NotifyDisplayed();
         }

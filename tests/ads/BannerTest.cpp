@@ -32,7 +32,7 @@ TEST_F(Banners, TheTopRightBannerIsDrawnInItsCornerAndTheRectangleWaitsHidden) {
     EXPECT_FALSE(RectOnScreen(c));
     tw::GameObject* drawn = AdLayer::BannerObject(*c.bannerView);
     ASSERT_NE(drawn, nullptr);
-    auto* widget = drawn->GetComponent<tw::Button>();
+    auto* widget = drawn->GetComponent<tw::Image>();
     const tw::Rect r = widget->ScreenRect();
     EXPECT_NEAR(r.x + r.width, tw::Device::screenWidth(), 1.0);
     EXPECT_NEAR(r.y, 0.0, 1.0);
@@ -69,7 +69,7 @@ TEST_P(RectPanels, ARectanglePanelSwapsTheBannersWhileOpenAndTheTopBannerComesBa
     EXPECT_TRUE(RectOnScreen(c));
     EXPECT_FALSE(TopOnScreen(c));
     ASSERT_NE(AdLayer::BannerObject(*c.rectBannerView), nullptr);
-    const tw::Rect r = AdLayer::BannerObject(*c.rectBannerView)->GetComponent<tw::Button>()->ScreenRect();
+    const tw::Rect r = AdLayer::BannerObject(*c.rectBannerView)->GetComponent<tw::Image>()->ScreenRect();
     EXPECT_NEAR(r.x + r.width, tw::Device::screenWidth(), 1.0);
     EXPECT_NEAR(r.y + r.height, tw::Device::screenHeight(), 1.0);
     panel->SetActive(false);
