@@ -21,6 +21,24 @@ std::string Digit(int digit) {
         return menu->numbersSprite[static_cast<size_t>(digit)];
     return std::to_string(digit);
 }
+// The card's text widget does not wrap: the description is broken at spaces into lines.
+constexpr size_t kLineLength = 46;
+std::string InLines(const std::string& text, size_t width) {
+    std::string out, line;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    return out + line;
+}
 }  // namespace
 
 LevelUnlockChecker::LevelUnlockChecker() {
@@ -45,7 +63,7 @@ void LevelUnlockChecker::SetItemProperties(const LevelSelectionData& properties)
         laps->text = std::to_string(properties.totalLaps) + "/" + std::to_string(properties.totalLaps);
     if (tw::Image* map = mapImg.get()) map->sprite = MapPicture(properties);
     if (tw::Text* text = shortDescription.get()) text->text = properties.shortDescription;
-    if (tw::Text* text = longDescription.get()) text->text = properties.longDescription;
+    if (tw::Text* text = longDescription.get()) text->text = InLines(properties.longDescription, kLineLength);
     if (tw::Image* flag = flagImg.get())
         flag->sprite = properties.flagImage.empty() ? std::string("Flag_") + CountryName(properties.country)
                                                     : properties.flagImage;

@@ -152,11 +152,11 @@ void MainmenuHandler::PlayButton() {
         case MainmenuState::Mainmenu:
             Show(liveMainmenuScene, false);
             Show(Garage2, true);
-            GarageCall("GarageEntry");
+            GarageCall("GarageSelectionHandler");
             state = MainmenuState::KartSelection;
             break;
         case MainmenuState::KartSelection:
-            GarageCall("GarageExit");
+            GarageCall("DeactivateAllKarts");
             Show(liveMainmenuScene, false);
             Show(garrageSelectionScene, false);
             PlayerData::SetKartSelected(kartSelectionCounter);
@@ -172,13 +172,13 @@ void MainmenuHandler::BackButton() {
         case MainmenuState::LevelSelection:
             Show(liveMainmenuScene, false);
             Show(garrageSelectionScene, true);
-            GarageCall("GarageEntry");
+            GarageCall("GarageSelectionHandler");
             state = MainmenuState::KartSelection;
             break;
         case MainmenuState::KartSelection:
             Show(liveMainmenuScene, true);
             Show(garrageSelectionScene, false);
-            GarageCall("GarageExit");
+            GarageCall("DeactivateAllKarts");
             state = MainmenuState::Mainmenu;
             break;
         default:

@@ -49,8 +49,8 @@ class MainmenuHandler : public tw::Component {
     tw::Handle<tw::GameObject> MultiplayerSelection;
     tw::Handle<tw::GameObject> ModeSelection;
 
-    // The garage screen's controller, when one is hooked in: it answers "GarageEntry" (a kart is
-    // shown) and "GarageExit" (every garage kart is put away).
+    // The garage screen's controller, when one is hooked in: it answers "GarageSelectionHandler"
+    // (the garage is entered: a kart is shown) and "DeactivateAllKarts" (every kart is put away).
     tw::Handle<tw::Component> garageController;
     // Outside pages by handler name ("RateUs", "MoreGames", ...), from the settings.
     std::vector<std::pair<std::string, std::string>> links;

@@ -37,6 +37,8 @@ bool IsBattleCountry(CountryNames country);
 // The level table's bounds: laps a race may have (a lap takes about a minute), records in the table.
 inline constexpr int kMaxLaps = 20;
 inline constexpr int kMaxLevels = 200;
+// The highest level number: the level list shows a number as two digits.
+inline constexpr int kMaxLevelNumber = 99;
 // The garage's karts, one for each player kart the race scene builds; "KartSelected" indexes both.
 inline constexpr int kPlayerKartCount = 8;
 // The slowest top speed and the weakest pull a kart may have and still finish a race of kMaxLaps.

@@ -100,7 +100,9 @@ GameObject* ModalPanel(Scene& scene, GameObject* parent, const std::string& name
 }
 
 void Title(Scene& scene, GameObject* parent, const std::string& text) {
-    tw::Text* t = UF::Label(scene, parent, "Title", text, kTop, {0, 22}, {800, 64}, 52, kAccent);
+    // Top left: the top-right corner is the banner's.
+    tw::Text* t = UF::Label(scene, parent, "Title", text, kTopLeft, {28, 22}, {700, 64}, 52, kAccent,
+                            tw::TextAlign::Left);
     t->bold = true;
 }
 
@@ -195,12 +197,12 @@ void BuildMainScreen(Scene& scene, MenuSceneParts& parts) {
     menu->mainmenuScreen = H(screen);
 
     tw::Text* title =
-        UF::Label(scene, screen, "GameTitle", "TARNWHEEL", kTop, {0, 26}, {760, 96}, 84, kAccent);
+        UF::Label(scene, screen, "GameTitle", "TARNWHEEL", kTop, {0, 92}, {700, 96}, 84, kAccent);
     title->bold = true;
-    UF::Label(scene, screen, "Tagline", "KART RACING ROUND THE WORLD", kTop, {0, 118}, {700, 34}, 26);
+    UF::Label(scene, screen, "Tagline", "KART RACING ROUND THE WORLD", kTop, {0, 184}, {700, 34}, 26);
 
     tw::Image* coins =
-        UF::Picture(scene, screen, "CoinsBox", "CoinsBack", kTopRight, {-24, 24}, {250, 64}, kShade);
+        UF::Picture(scene, screen, "CoinsBox", "CoinsBack", kTopRight, {-24, 96}, {250, 64}, kShade);
     UF::Picture(scene, &coins->gameObject(), "CoinIcon", "CoinGlow", kLeft, {10, 0}, {44, 44}, kAccent);
     menu->totalCoinsText = H(UF::Label(scene, &coins->gameObject(), "TotalCoins", "0", kRight, {-16, 0},
                                        {180, 56}, 40, kWhite, tw::TextAlign::Right));
@@ -215,7 +217,10 @@ void BuildMainScreen(Scene& scene, MenuSceneParts& parts) {
     (void)free;
     tw::Button* removeAds = MenuButton(scene, screen, "RemoveAdsButton", "NO ADS", kLeft, {24, 36}, {250, 76},
                                        menu, "RemoveAdsRewardedVideoButton", {}, kBlue);
-    removeAds->gameObject().GetComponentInChildren<tw::Text>(true)->anchoredPosition = {-30, 0};
+    if (auto* caption = removeAds->gameObject().GetComponentInChildren<tw::Text>(true)) {
+        caption->anchoredPosition = {-30, 0};
+        caption->sizeDelta.x = 170;
+    }
     tw::Image* badge = UF::Picture(scene, &removeAds->gameObject(), "AdCounterBack", "CounterBack", kRight,
                                    {-12, 0}, {56, 52}, kRed);
     menu->AdButtonCounterText =

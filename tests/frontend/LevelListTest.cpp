@@ -1,9 +1,12 @@
 // The level list: its items, their three looks, choosing, the random level and the first scroll.
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "FrontEndFixture.h"
 #include "frontend/AdjustRectView.h"
 #include "frontend/LevelUnlockChecker.h"
+#include "race/ContentLoader.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/RaceContent.h"
 
@@ -157,4 +160,37 @@ TEST_F(FrontEnd, DraggingTheListScrollsItWithoutChoosingTheItemUnderTheFinger) {
     runner.StepFrame();
     EXPECT_LT(content->anchoredPosition.x, before - 50.0f);
     EXPECT_FALSE(Menu().launching());
+}
+
+TEST(LevelTable, LevelNumbersBeyondTwoDigitsAreRefused) {
+    namespace fs = std::filesystem;
+    std::string dir = (fs::temp_directory_path() / "tw-levels-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    fs::copy(TW_SOURCE_DIR "/content", dir, fs::copy_options::recursive);
+    nlohmann::json doc;
+    std::ifstream(dir + "/levels.json") >> doc;
+    auto& levels = doc["levelSelectionData"];
+    const nlohmann::json arenas = {levels[levels.size() - 3], levels[levels.size() - 2],
+                                   levels[levels.size() - 1]};
+    const nlohmann::json racing = levels[0];
+    levels = nlohmann::json::array();
+    for (int i = 1; i <= 100; ++i) {
+        nlohmann::json level = racing;
+        level["levelNumber"] = i;
+        levels.push_back(level);
+    }
+    for (int i = 0; i < 3; ++i) {
+        nlohmann::json arena = arenas[static_cast<size_t>(i)];
+        arena["levelNumber"] = 101 + i;
+        levels.push_back(arena);
+    }
+    std::ofstream(dir + "/levels.json", std::ios::trunc) << doc.dump();
+    try {
+        ContentLoader::LoadLevels(dir);
+        ADD_FAILURE() << "a table numbering level 100 was accepted";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.field, "levelSelectionData[99].levelNumber");
+        EXPECT_NE(std::string(e.what()).find("1 to 99"), std::string::npos) << e.what();
+    }
+    fs::remove_all(dir);
 }
