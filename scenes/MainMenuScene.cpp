@@ -168,9 +168,10 @@ GameObject* BuildLevelItem(Scene& scene, GameObject* parent, MainmenuHandler* me
 // The backdrop: the game's karts turning on a stand under an evening sky.
 GameObject* BuildLiveBackdrop(Scene& scene, const RaceContent& content) {
     GameObject* set = scene.CreateObject("LiveMainmenuScene");
+    // The camera looks along its +z at the stand, the karts low in the picture below the Play button.
     GameObject* cameraObject = scene.CreateObject("MenuCamera", set);
-    cameraObject->transform.localPosition = glm::vec3(0.0f, 2.6f, 8.5f);
-    cameraObject->transform.localRotation = glm::angleAxis(glm::radians(-12.0f), glm::vec3(1, 0, 0));
+    cameraObject->transform.localPosition = glm::vec3(0.0f, 2.4f, -7.0f);
+    cameraObject->transform.localRotation = glm::angleAxis(glm::radians(4.0f), glm::vec3(1, 0, 0));
     auto* camera = cameraObject->AddComponent<tw::Camera>();
     camera->clearColor = glm::vec4(0.12f, 0.16f, 0.35f, 1.0f);
     camera->skyGradient = true;
