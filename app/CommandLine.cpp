@@ -28,7 +28,8 @@ const char* UsageLine() {
     return "usage: tarnwheel [--headless] [--level N] [--mode race|battle] [--autoplay|--idle] [--seconds S] "
            "[--frames N] [--fast] [--seed N] [--report FILE] [--screenshot FILE] [--data-dir DIR] "
            "[--content-dir DIR] [--print-prefs] [--log-level info|error] [--show-fps] [--races N] [--script FILE] "
-           "[--dump-ui FILE]";
+           "[--dump-ui FILE] [--deliver-notifications] [--print-notifications] [--now TIME] "
+           "[--open-notification ID]";
 }
 
 const char* HelpText() {
@@ -57,7 +58,11 @@ const char* HelpText() {
            "  --races N             --autoplay from the splash: play N races through the menus (default 1)\n"
            "  --script FILE         timed input: lines like 'at 13.0 click PlayButton', 'at 20 key Escape',\n"
            "                        'at 25 focus off' (with --autoplay the script presses the buttons)\n"
-           "  --dump-ui FILE        at exit, write the scene, its panels, texts and buttons as JSON\n";
+           "  --dump-ui FILE        at exit, write the scene, its panels, texts and buttons as JSON\n"
+           "  --deliver-notifications  show the reminders that are due, then exit\n"
+           "  --print-notifications    list the pending reminders, then exit\n"
+           "  --now TIME            the clock stands at TIME (ISO 8601, e.g. 2026-12-24T16:00:00+00:00)\n"
+           "  --open-notification ID  the game was opened from shown notification ID\n";
 }
 
 ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
@@ -156,6 +161,17 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
         } else if (arg == "--dump-ui") {
             if (!value(v) || v.empty()) return fail("--dump-ui needs a file name");
             o.dumpUi = std::string(v);
+        } else if (arg == "--deliver-notifications") {
+            o.deliverNotifications = true;
+        } else if (arg == "--print-notifications") {
+            o.printNotifications = true;
+        } else if (arg == "--now") {
+            if (!value(v) || v.empty()) return fail("--now needs a date and time");
+            o.now = std::string(v);
+        } else if (arg == "--open-notification") {
+            int n = 0;
+            if (!value(v) || !ParseNumber(v, n)) return fail("--open-notification needs a notification id");
+            o.openNotification = n;
         } else {
             return fail("unknown option: " + std::string(arg));
         }

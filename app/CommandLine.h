@@ -30,6 +30,10 @@ struct AppOptions {
     std::optional<int> races;  // --autoplay through the menus: how many races (default 1)
     std::string script;        // timed input commands
     std::string dumpUi;        // what the screen shows, written at exit
+    bool deliverNotifications = false;
+    bool printNotifications = false;
+    std::string now;                     // ISO 8601; empty: the system clock
+    std::optional<int> openNotification;  // the shown notification that opened the game
 };
 
 struct ParseResult {

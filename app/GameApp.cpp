@@ -19,6 +19,8 @@
 #include "app/LeakCheck.h"
 #include "app/MenuAutopilot.h"
 #include "app/UiDump.h"
+#include "notifications/NotificationRun.h"
+#include "notifications/NotificationsObject.h"
 #include "engine/DataDir.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
@@ -221,6 +223,23 @@ int RunGame(const AppOptions& o) {
         return 0;
     }
 
+    std::string nowError;
+    if (!NotificationRun::Begin(dataDir, o.now, &nowError)) {
+        std::fprintf(stderr, "tarnwheel: %s\n", nowError.c_str());
+        tw::PlayerPrefs::Close();
+        return 2;
+    }
+    struct NotificationsEnd {
+        ~NotificationsEnd() { NotificationRun::End(); }
+    } notificationsEnd;
+    if (o.deliverNotifications || o.printNotifications) {
+        if (o.deliverNotifications) NotificationRun::DeliverDue(stdout);
+        if (o.printNotifications) NotificationRun::PrintPending(stdout);
+        tw::PlayerPrefs::Close();
+        return 0;
+    }
+    if (o.openNotification) NotificationRun::OpenedFrom(*o.openNotification);
+
     AnalyticsRun::Begin(dataDir);
     struct AnalyticsEnd {
         ~AnalyticsEnd() { AnalyticsRun::End(); }
@@ -309,7 +328,10 @@ int RunGame(const AppOptions& o) {
                              "Flag_11",    "Flag_12",       "Flag_13",   "Flag_14"};
         tw::SceneManager::LoadSceneNow("GamePlay");
         // The splash is skipped: its surviving analytics object comes with the race instead.
-        if (tw::Scene* scene = tw::SceneManager::ActiveScene()) AnalyticsObject::Create(*scene);
+        if (tw::Scene* scene = tw::SceneManager::ActiveScene()) {
+            AnalyticsObject::Create(*scene);
+            NotificationsObject::Create(*scene, contentDir);
+        }
         stop.untilRaceOver = true;
     } else {
         if (!o.headless && !(display = OpenDisplay(contentDir)).window) {
@@ -352,6 +374,8 @@ int RunGame(const AppOptions& o) {
         status = 1;
     }
     tw::Engine::SetRenderer(nullptr);
+    // The player leaves the game: what is kept for an absent player is scheduled now.
+    tw::Engine::SetFocus(false);
     AnalyticsRun::End();
     tw::SceneManager::Reset();  // the scenes' teardown may still store progress
     // A headless run is an automated one: progress that could not be stored is a failed run.

@@ -6,6 +6,7 @@
 #include "analytics/AnalyticsObject.h"
 #include "engine/AudioSource.h"
 #include "engine/SceneManager.h"
+#include "notifications/NotificationsObject.h"
 #include "frontend/SoundsManager.h"
 #include "frontend/SplashManager.h"
 #include "race/ContentLoader.h"
@@ -28,6 +29,7 @@ void BuildSurvivors(tw::Scene& scene) {
     CreateAdObjects(scene, settings);
     scene.CreateObject("AppOpenAdManager")->AddComponent<AppOpenAdManager>();
     AnalyticsObject::Create(scene);
+    NotificationsObject::Create(scene, RaceOptions::contentDir);
 
     GameObject* sound = scene.CreateObject("SoundsManager");
     auto* music = sound->AddComponent<tw::AudioSource>();  // the music channel is the player's own source
