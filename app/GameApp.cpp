@@ -239,6 +239,7 @@ int RunGame(const AppOptions& o) {
         return 0;
     }
     if (o.openNotification) NotificationRun::OpenedFrom(*o.openNotification);
+    NotificationRun::StartDelivering();
 
     AnalyticsRun::Begin(dataDir);
     struct AnalyticsEnd {

@@ -38,6 +38,10 @@ bool NotificationRun::Begin(const std::string& dataDir, const std::string& now, 
     return true;
 }
 
+void NotificationRun::StartDelivering() {
+    sdk::NotificationService::StartDelivering(std::chrono::seconds(5));
+}
+
 void NotificationRun::OpenedFrom(int id) {
     sdk::NotificationService::OpenedFrom(id);
 }

@@ -15,6 +15,8 @@ class NotificationRun {
     // Fixes the clock at `now` (ISO 8601; empty: the system clock) and opens the schedule in the
     // data directory. False, with `error` set, for a `now` that is not a date.
     static bool Begin(const std::string& dataDir, const std::string& now, std::string* error);
+    // For a run of the game: what falls due while it runs is shown, as on a phone.
+    static void StartDelivering();
     // The game was opened by tapping shown notification `id`.
     static void OpenedFrom(int id);
     // Shows what is due and says how many were shown.

@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/ResetRegistry.h"
+#include "sdk/notifications/NotificationClock.h"
 
 extern char** environ;
 
@@ -47,6 +48,11 @@ struct ServiceState {
     std::thread permissionWorker;
     bool cancelPermission = false;
     unsigned generation = 0;
+
+    std::mutex deliveryMutex;
+    std::condition_variable deliveryWake;
+    std::thread deliveryWorker;
+    bool stopDelivery = false;
 };
 
 ServiceState& S() {
@@ -186,7 +192,34 @@ void StopPermissionWorker(ServiceState& s) {
     s.cancelPermission = false;
 }
 
+void StopDeliveryWorker(ServiceState& s) {
+    std::thread worker;
+    {
+        std::lock_guard lock(s.deliveryMutex);
+        s.stopDelivery = true;
+        worker = std::move(s.deliveryWorker);
+    }
+    s.deliveryWake.notify_all();
+    if (worker.joinable()) worker.join();
+    std::lock_guard lock(s.deliveryMutex);
+    s.stopDelivery = false;
+}
+
 }  // namespace
+
+void NotificationService::StartDelivering(std::chrono::milliseconds period) {
+    ServiceState& s = S();
+    StopDeliveryWorker(s);
+    std::lock_guard lock(s.deliveryMutex);
+    s.deliveryWorker = std::thread([&s, period] {
+        std::unique_lock wait(s.deliveryMutex);
+        while (!s.deliveryWake.wait_for(wait, period, [&] { return s.stopDelivery; })) {
+            wait.unlock();
+            DeliverDue(NotificationClock::Now());
+            wait.lock();
+        }
+    });
+}
 
 void NotificationService::Configure(const Settings& settings) {
     std::lock_guard lock(S().mutex);
@@ -220,6 +253,7 @@ bool NotificationService::Open(const std::string& dataDir) {
 
 void NotificationService::Close() {
     ServiceState& s = S();
+    StopDeliveryWorker(s);
     StopPermissionWorker(s);
     std::lock_guard lock(s.mutex);
     s.db.reset();

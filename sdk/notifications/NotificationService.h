@@ -72,6 +72,9 @@ class NotificationService {
     // Shows (or, without permission, drops) every pending notification due at `now`; returns
     // how many were shown.
     static int DeliverDue(TimePoint now);
+    // While the game runs, a worker thread shows what falls due, checking every `period`, as the
+    // device's service would. Stopped by Close.
+    static void StartDelivering(std::chrono::milliseconds period);
     // The desktop program that shows notifications (default "notify-send"); empty: log only.
     static void SetDesktopNotifier(const std::string& program);
 

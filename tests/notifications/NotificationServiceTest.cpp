@@ -133,6 +133,21 @@ TEST_F(NotificationWorld, WithoutADesktopServiceShownOnesAreLogged) {
     EXPECT_TRUE(log.Contains("Notification 4: Title - Back on the grid"));
 }
 
+TEST_F(NotificationWorld, WhileTheGameRunsDueOnesAreShownFromAWorker) {
+    Service::RegisterChannel({"c", "Name", "", Service::Importance::Default});
+    Service::Schedule(Note(1, firstLaunch + std::chrono::minutes(2)));
+    tw::LogCapture log;
+    Service::StartDelivering(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(PendingIds(), std::vector<int>{1});  // not due yet
+    sdk::NotificationClock::SetFixed(firstLaunch + std::chrono::minutes(2));
+    for (int i = 0; i < 2000 && !PendingIds().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(PendingIds().empty());
+    Service::Close();  // stops the worker
+    EXPECT_EQ(log.Count("Notification 1: Title - text"), 1);
+}
+
 TEST_F(NotificationWorld, ADamagedScheduleIsKeptAsideAndAFreshOneStarted) {
     Service::Close();
     const std::string path = dir + "/notifications.db";
