@@ -158,17 +158,38 @@ TEST(FrontEndRun, ClickOnALockedLevelDoesNothingAndANameWithNoButtonIsAnErrorLin
     EXPECT_NE(r.run.out.find("no live button named NoSuchButton"), std::string::npos);
 }
 
-TEST(FrontEndRun, KeyboardAloneGoesFromTheSplashIntoARaceAndBackToTheMenu) {
-    // Enter on the focused button through the screens, the back key to pause, then down, right
-    // and Enter to the home button.
-    const ScriptRun r = RunScript(
-        "at 13 key Return\nat 13.5 key Return\nat 14 key Return\nat 14.5 key Return\n"
-        "at 27 key Escape\nat 27.5 key Down\nat 27.7 key Right\nat 28 key Return\n",
-        60 * 30);
+// Enter on the focused button through the screens, the back key to pause, then down, right and
+// Enter to the home button: headless, and in a window as a player has it.
+const std::string kKeyboardOnly =
+    "at 13 key Return\nat 13.5 key Return\nat 14 key Return\nat 14.5 key Return\n"
+    "at 27 key Escape\nat 27.5 key Down\nat 27.7 key Right\nat 28 key Return\n";
+
+void ExpectBackOnTheMenuAfterLevelOne(const ScriptRun& r) {
     ASSERT_EQ(r.run.status, 0) << r.run.out;
     EXPECT_EQ(r.ui["scene"], "Mainmenu");
     EXPECT_TRUE(Has(r.ui["panels"], "MainmenuScreen"));
     EXPECT_NE(r.run.out.find("Selected Level1"), std::string::npos);  // the race was level 1
+}
+
+TEST(FrontEndRun, KeyboardAloneGoesFromTheSplashIntoARaceAndBackToTheMenu) {
+    ExpectBackOnTheMenuAfterLevelOne(RunScript(kKeyboardOnly, 60 * 30));
+}
+
+TEST(FrontEndRun, KeyboardAloneDoesTheSameInAWindow) {
+    // A real GL window without a display, and no sound card.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string dir = TempDir();
+    std::ofstream(dir + "/input.txt") << kKeyboardOnly;
+    ScriptRun r;
+    // The window runs on the real clock, so the run is bounded by time, not frames.
+    r.run = RunGameBinary("--seed 3 --seconds 31 --data-dir " + dir + " --script " + dir +
+                          "/input.txt --dump-ui " + dir + "/ui.json --screenshot " + dir + "/last.png");
+    if (r.run.status == 1 && r.run.out.find("cannot open the game window") != std::string::npos)
+        GTEST_SKIP() << "no window can be opened here";
+    r.ui = ReadJson(dir + "/ui.json");
+    ExpectBackOnTheMenuAfterLevelOne(r);
+    EXPECT_TRUE(fs::exists(dir + "/last.png"));
 }
 
 TEST(FrontEndRun, BadScriptsStopWithAClearMessage) {
