@@ -1,5 +1,6 @@
 #include "ads/AdObjects.h"
 
+#include "ads/AppOpenAdManager.h"
 #include "ads/GoogleAdMobController.h"
 #include "engine/Scene.h"
 
@@ -27,5 +28,8 @@ GoogleAdMobController* CreateAdObjects(tw::Scene& scene, const nlohmann::json& s
         for (const auto& model : settings["deviceBlockList"])
             if (model.is_string()) ads->BlockDevices.push_back(model.get<std::string>());
     ads->isFirebaseReady = true;
+    auto* appOpen = scene.CreateObject("AppOpenAdManager")->AddComponent<AppOpenAdManager>();
+    appOpen->AD_UNIT_ID = Text(units, "appOpen");
+    appOpen->testAds = ads->testAds;
     return ads;
 }

@@ -18,6 +18,7 @@
 #include "engine/ui/Widgets.h"
 #include "sdk/ads/AdLayer.h"
 #include "sdk/ads/AdOverlay.h"
+#include "sdk/ads/AppStateEventNotifier.h"
 
 using tw::Input;
 using tw::KeyCode;
@@ -278,6 +279,11 @@ void DesktopRunner::HandleEvent(const SDL_Event& e) {
             window_.HandleEvent(e);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) OnFocus(true);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) OnFocus(false);
+            // Minimised or hidden is the background; a mere change of focus is not.
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                sdk::ads::AppStateEventNotifier::SetWindowVisible(false);
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+                sdk::ads::AppStateEventNotifier::SetWindowVisible(true);
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
             break;
         case SDL_KEYDOWN:
