@@ -356,7 +356,11 @@ TEST_F(PlayerPrefsTest, ConcurrentWritersLoseNothing) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < 100; ++i) {
-                const std::string key = "t" + std::to_string(t) + "_" + std::to_string(i);
+                // Appended piece by piece: "t" + std::to_string(t) trips a false -Wrestrict in GCC 12 at -O3.
+                std::string key = "t";
+                key += std::to_string(t);
+                key += '_';
+                key += std::to_string(i);
                 PlayerPrefs::SetInt(key, i);
                 PlayerPrefs::SetString(key + "s", key);
                 if (PlayerPrefs::GetInt(key, -1) != i) ADD_FAILURE() << key;
