@@ -84,6 +84,7 @@ void Component::SetEnabled(bool enabled) {
     if (enabled && !enabledCalled_) {
         if (GoingBeforeStart()) return;
         enabledCalled_ = true;
+        if (!started_) owner_->scene().List(*this, Scene::kListStart);
         OnEnable();
     } else if (!enabled && enabledCalled_) {
         enabledCalled_ = false;
@@ -104,6 +105,7 @@ void Component::InvokeRepeating(const std::string& method, float delaySeconds, f
     }
     invokes_.push_back({method, Time::time + std::max(0.0f, delaySeconds), std::max(0.0f, repeatSeconds),
                         owner_ ? owner_->scene().invokeOrder_++ : 0});
+    if (owner_) owner_->scene().List(*this, Scene::kListInvokes);
 }
 
 void Component::CancelInvoke() {
@@ -143,6 +145,7 @@ RoutineId Component::StartCoroutine(Routine routine) {
         return id;
     }
     routines_.push_back({id, root});
+    if (owner_) owner_->scene().List(*this, Scene::kListRoutines);
     return id;
 }
 

@@ -19,6 +19,16 @@ class Collider;
 
 using RoutineId = int;
 
+// The frame phases a component takes part in; a component sits in a phase's list only if its
+// class overrides that callback (worked out when it is added to an object).
+enum PhaseBits : unsigned {
+    kPhaseFixedUpdate = 1u << 0,
+    kPhaseUpdate = 1u << 1,
+    kPhaseLateUpdate = 1u << 2,
+    kPhaseGUI = 1u << 3,
+    kPhaseAll = 0xFu,
+};
+
 // Base of every behaviour. Public fields are filled in by scene builders; behaviour hangs on the
 // virtual callbacks below, called by the scene in the documented frame order.
 class Component : public std::enable_shared_from_this<Component> {
@@ -139,7 +149,11 @@ class Component : public std::enable_shared_from_this<Component> {
     void DestroyRoutines();
 
     GameObject* owner_ = nullptr;
-    std::shared_ptr<GameObject> keepOwner_;  // set once destroyed, so late readers never dangle
+    std::shared_ptr<GameObject> keepOwner_;
+    unsigned phases_ = kPhaseAll;
+    unsigned listed_ = 0;         // lists of the owner's scene this component is in (Scene::ListBits)
+    unsigned long long seq_ = 0;  // place among the components of its scene, in creation order  // set once
+                                  // destroyed, so late readers never dangle
     bool enabled_ = true;
     bool awoken_ = false;
     bool enabledCalled_ = false;

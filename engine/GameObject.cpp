@@ -84,8 +84,9 @@ GameObject* GameObject::FindDescendant(const std::string& n) const {
     return nullptr;
 }
 
-void GameObject::AttachComponent(std::shared_ptr<Component> component) {
+void GameObject::AttachComponent(std::shared_ptr<Component> component, unsigned phases) {
     component->owner_ = this;
+    component->phases_ = phases;
     component->MethodTableComplete();
     Component& ref = *component;
     components_.push_back(std::move(component));

@@ -2,6 +2,7 @@
 #include <any>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Handle.h"
@@ -48,9 +49,12 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     T* AddComponent(Args&&... args) {
         auto component = std::make_shared<T>(std::forward<Args>(args)...);
         T* raw = component.get();
-        AttachComponent(std::move(component));
+        AttachComponent(std::move(component), PhasesOf<T>());
         return raw;
     }
+    // The frame phases whose callbacks T overrides.
+    template <class T>
+    static constexpr unsigned PhasesOf();
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
@@ -101,7 +105,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     friend class Scene;
     friend class Component;
 
-    void AttachComponent(std::shared_ptr<Component> component);
+    void AttachComponent(std::shared_ptr<Component> component, unsigned phases);
     void CollectComponentsInSubtree(std::vector<std::shared_ptr<Component>>& out) const;
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -120,8 +124,23 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     bool destroyed_ = false;
     bool destroyPending_ = false;
     bool dontDestroyOnLoad_ = false;
+    unsigned long long seq_ = 0;  // place among the objects of its scene, in creation order
 };
 
 }  // namespace tw
 
 #include "engine/Component.h"
+
+namespace tw {
+// A callback counts as used unless the class leaves Component's own in place.
+#define TW_PHASE_IF_OVERRIDDEN(T, name, bit) \
+    (requires { requires std::is_same_v<decltype(&T::name), void (Component::*)()>; } ? 0u : unsigned(bit))
+template <class T>
+constexpr unsigned GameObject::PhasesOf() {
+    return TW_PHASE_IF_OVERRIDDEN(T, FixedUpdate, kPhaseFixedUpdate) |
+           TW_PHASE_IF_OVERRIDDEN(T, Update, kPhaseUpdate) |
+           TW_PHASE_IF_OVERRIDDEN(T, LateUpdate, kPhaseLateUpdate) |
+           TW_PHASE_IF_OVERRIDDEN(T, OnGUI, kPhaseGUI);
+}
+#undef TW_PHASE_IF_OVERRIDDEN
+}  // namespace tw

@@ -27,6 +27,7 @@ PhysicsWorld& Scene::physics() {
 GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
     auto object = std::make_shared<GameObject>(*this, name);
     GameObject* raw = object.get();
+    raw->seq_ = nextObjectSeq_++;
     objects_.push_back(std::move(object));
     if (parent) raw->SetParent(parent, false);
     return raw;
@@ -69,6 +70,107 @@ std::vector<GameObject*> Scene::RootObjects() const {
     return out;
 }
 
+namespace {
+template <class Slot>
+bool SlotBefore(const Slot& s, unsigned long long object, unsigned long long component) {
+    return s.object != object ? s.object < object : s.component < component;
+}
+}  // namespace
+
+void Scene::List(Component& c, int which) {
+    const unsigned bit = 1u << which;
+    if ((c.listed_ & bit) || c.destroyed_ || !c.owner_) return;
+    c.listed_ |= bit;
+    FrameList& list = lists_[which];
+    const FrameSlot slot{c.owner_->seq_, c.seq_, &c,
+                         list.walking && c.owner_->seq_ == list.currentObject ? list.walkId : 0};
+    if (list.slots.empty() || SlotBefore(list.slots.back(), slot.object, slot.component)) {
+        list.slots.push_back(slot);
+    } else {
+        auto at = std::lower_bound(
+            list.slots.begin(), list.slots.end(), slot,
+            [](const FrameSlot& a, const FrameSlot& b) { return SlotBefore(a, b.object, b.component); });
+        list.slots.insert(at, slot);
+    }
+    ++list.version;
+}
+
+void Scene::Unlist(Component& c, int which) {
+    const unsigned bit = 1u << which;
+    if (!(c.listed_ & bit)) return;
+    c.listed_ &= ~bit;
+    FrameList& list = lists_[which];
+    const unsigned long long object = c.owner_->seq_;
+    auto at = std::lower_bound(list.slots.begin(), list.slots.end(), 0,
+                               [&](const FrameSlot& a, int) { return SlotBefore(a, object, c.seq_); });
+    if (at != list.slots.end() && at->c == &c) {
+        at->c = nullptr;
+        ++list.holes;
+        Compact(list);
+    }
+}
+
+void Scene::UnlistAll(Component& c) {
+    for (int i = 0; i < kListCount; ++i) Unlist(c, i);
+}
+
+void Scene::ListNew(Component& c) {
+    c.seq_ = nextComponentSeq_++;
+    c.listed_ = 0;
+    for (int i = kListFixed; i <= kListGUI; ++i)
+        if (c.phases_ & (1u << i)) List(c, i);
+    if (!c.invokes_.empty()) List(c, kListInvokes);
+    if (!c.routines_.empty()) List(c, kListRoutines);
+    if (c.enabledCalled_ && !c.started_) List(c, kListStart);
+}
+
+void Scene::Compact(FrameList& list) {
+    if (list.walking || list.holes == 0) return;
+    list.slots.erase(
+        std::remove_if(list.slots.begin(), list.slots.end(), [](const FrameSlot& s) { return !s.c; }),
+        list.slots.end());
+    list.holes = 0;
+    ++list.version;
+}
+
+bool Scene::Live(const Component& c) {
+    const GameObject* o = c.owner_;
+    return !c.destroyed_ && c.enabled_ && c.enabledCalled_ && !o->destroyed_ && o->activeInHierarchy() &&
+           !c.GoingBeforeStart();
+}
+
+template <class F>
+void Scene::Walk(int which, bool includeNewObjects, F&& f) {
+    FrameList& list = lists_[which];
+    if (list.slots.empty()) return;
+    const unsigned long long objectBound = includeNewObjects ? ~0ull : nextObjectSeq_;
+    const unsigned long long outerWalk = list.walkId, outerObject = list.currentObject;
+    list.walkId = nextWalkId_++;
+    ++list.walking;
+    size_t i = 0;
+    while (i < list.slots.size()) {
+        const FrameSlot slot = list.slots[i];
+        const unsigned long long version = list.version;
+        if (slot.c && slot.object < objectBound && slot.skipWalk != list.walkId) {
+            list.currentObject = slot.object;
+            f(*slot.c);
+        }
+        if (list.version == version) {
+            ++i;
+        } else {  // something was added: carry on after this slot, wherever it is now
+            i = static_cast<size_t>(std::upper_bound(list.slots.begin(), list.slots.end(), slot,
+                                                     [](const FrameSlot& a, const FrameSlot& b) {
+                                                         return SlotBefore(a, b.object, b.component);
+                                                     }) -
+                                    list.slots.begin());
+        }
+    }
+    --list.walking;
+    list.walkId = outerWalk;
+    list.currentObject = outerObject;
+    Compact(list);
+}
+
 void Scene::ResumeWake() {
     if (wakeSuspended_ > 0 && --wakeSuspended_ == 0) WakePending();
 }
@@ -82,6 +184,7 @@ void Scene::ActivateComponent(Component& c) {
     }
     if (c.enabled_ && !c.enabledCalled_ && !c.GoingBeforeStart() && c.owner_->activeInHierarchy()) {
         c.enabledCalled_ = true;
+        if (!c.started_) List(c, kListStart);
         c.OnEnable();
     }
 }
@@ -129,6 +232,7 @@ void Scene::OnHierarchyDeactivated(GameObject& root) {
 }
 
 void Scene::ComponentAdded(Component& c) {
+    ListNew(c);
     if (WakeSuspended() || !c.owner_->activeInHierarchy()) return;
     ActivateComponent(c);
 }
@@ -150,8 +254,10 @@ void Scene::ForEachLiveComponent(F&& f) {
 }
 
 void Scene::RunStarts() {
-    ForEachLiveComponent([](Component& c) {
-        if (!c.started_) {
+    Walk(kListStart, false, [this](Component& c) {
+        const bool start = !c.started_ && Live(c);
+        Unlist(c, kListStart);  // what cannot start now is queued again when next enabled
+        if (start) {
             c.started_ = true;
             c.Start();
         }
@@ -159,79 +265,86 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunFixedUpdate() {
-    ForEachLiveComponent([](Component& c) {
-        if (c.started_) c.FixedUpdate();
+    Walk(kListFixed, false, [](Component& c) {
+        if (c.started_ && Live(c)) c.FixedUpdate();
     });
 }
 
 void Scene::RunUpdate() {
     RunStarts();
-    ForEachLiveComponent([](Component& c) {
-        if (c.started_) c.Update();
+    Walk(kListUpdate, false, [](Component& c) {
+        if (c.started_ && Live(c)) c.Update();
     });
 }
 
 void Scene::RunTimers() {
-    struct Due {
-        std::shared_ptr<Component> component;
-        std::string method;
-        double due;
-        unsigned long long order;
-    };
-    std::vector<Due> due;
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        GameObject* o = objects_[i].get();
-        if (o->destroyed_) continue;
-        for (auto& c : o->components_)
-            for (auto& inv : c->invokes_)
-                if (Time::time + 1e-9 >= inv.due) due.push_back({c, inv.method, inv.due, inv.order});
-    }
-    std::sort(due.begin(), due.end(),
-              [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
-    for (auto& d : due) {
-        Component& c = *d.component;
-        if (c.destroyed_ || c.GoingBeforeStart()) continue;
-        auto it = std::find_if(c.invokes_.begin(), c.invokes_.end(),
-                               [&](const Component::PendingInvoke& p) { return p.order == d.order; });
-        if (it == c.invokes_.end()) continue;  // cancelled by an earlier call this frame
-        if (it->repeat > 0.0f) {
-            it->due += it->repeat;
-            it->order = invokeOrder_++;
-        } else {
-            c.invokes_.erase(it);
+    due_.clear();
+    FrameList& invokes = lists_[kListInvokes];
+    ++invokes.walking;  // Unlist below leaves holes only
+    for (size_t i = 0; i < invokes.slots.size(); ++i) {
+        Component* c = invokes.slots[i].c;
+        if (!c) continue;
+        if (c->invokes_.empty()) {
+            Unlist(*c, kListInvokes);
+            continue;
         }
-        c.CallMethod(d.method);
+        if (c->owner_->destroyed_) continue;
+        for (auto& inv : c->invokes_)
+            if (Time::time + 1e-9 >= inv.due)
+                due_.push_back({c->shared_from_this(), inv.method, inv.due, inv.order});
+    }
+    --invokes.walking;
+    Compact(invokes);
+    if (!due_.empty()) {
+        auto due = std::move(due_);  // a delayed call may run a frame of its own (never re-entered today)
+        due_.clear();
+        std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+            return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
+        for (auto& d : due) {
+            Component& c = *d.component;
+            if (c.destroyed_ || c.GoingBeforeStart()) continue;
+            auto it = std::find_if(c.invokes_.begin(), c.invokes_.end(),
+                                   [&](const Component::PendingInvoke& p) { return p.order == d.order; });
+            if (it == c.invokes_.end()) continue;  // cancelled by an earlier call this frame
+            if (it->repeat > 0.0f) {
+                it->due += it->repeat;
+                it->order = invokeOrder_++;
+            } else {
+                c.invokes_.erase(it);
+            }
+            c.CallMethod(d.method);
+        }
+        due.clear();
+        if (due_.empty()) due_ = std::move(due);
     }
 
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        std::shared_ptr<GameObject> o = objects_[i];
-        if (o->destroyed_) continue;
-        for (size_t j = 0; j < o->components_.size(); ++j) {
-            std::shared_ptr<Component> c = o->components_[j];
-            if (!c->destroyed_ && !c->routines_.empty() && !c->GoingBeforeStart()) c->TickRoutines(false);
+    Walk(kListRoutines, true, [this](Component& c) {
+        if (c.routines_.empty()) {
+            Unlist(c, kListRoutines);
+            return;
         }
-    }
+        if (!c.destroyed_ && !c.owner_->destroyed_ && !c.GoingBeforeStart()) c.TickRoutines(false);
+    });
 }
 
 void Scene::RunLateUpdate() {
-    ForEachLiveComponent([](Component& c) {
-        if (c.started_) c.LateUpdate();
+    Walk(kListLate, false, [](Component& c) {
+        if (c.started_ && Live(c)) c.LateUpdate();
     });
 }
 
 void Scene::RunGUI() {
-    ForEachLiveComponent([](Component& c) { c.OnGUI(); });
+    Walk(kListGUI, false, [](Component& c) {
+        if (Live(c)) c.OnGUI();
+    });
 }
 
 void Scene::RunEndOfFrame() {
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        std::shared_ptr<GameObject> o = objects_[i];
-        if (o->destroyed_) continue;
-        for (size_t j = 0; j < o->components_.size(); ++j) {
-            std::shared_ptr<Component> c = o->components_[j];
-            if (!c->destroyed_ && !c->routines_.empty() && !c->GoingBeforeStart()) c->TickRoutines(true);
-        }
-    }
+    Walk(kListRoutines, true, [](Component& c) {
+        if (!c.destroyed_ && !c.owner_->destroyed_ && !c.routines_.empty() && !c.GoingBeforeStart())
+            c.TickRoutines(true);
+    });
 }
 
 void Scene::NotifyFocus(bool hasFocus) {
@@ -243,6 +356,7 @@ void Scene::DestroyComponentNow(Component& c) {
     auto keep = c.shared_from_this();
     DeactivateComponent(c, false);
     if (c.awoken_) c.OnDestroy();
+    UnlistAll(c);
     c.destroyed_ = true;
     c.DestroyRoutines();
     c.invokes_.clear();
@@ -267,6 +381,7 @@ void Scene::DestroyNow(GameObject& object) {
         for (auto& c : o->components_) {
             if (c->destroyed_) continue;
             if (c->awoken_) c->OnDestroy();
+            UnlistAll(*c);
             c->destroyed_ = true;
             c->DestroyRoutines();
             c->invokes_.clear();
@@ -325,6 +440,12 @@ std::vector<std::shared_ptr<GameObject>> Scene::Unload() {
     }
     for (auto& r : roots) DestroyNow(*r);
     objects_.clear();
+    for (FrameList& list : lists_) {
+        for (FrameSlot& slot : list.slots)
+            if (slot.c) slot.c->listed_ = 0;
+        list.slots.clear();
+        list.holes = 0;
+    }
     pendingObjectDestroy_.clear();
     pendingComponentDestroy_.clear();
     physics_.reset();
@@ -333,6 +454,8 @@ std::vector<std::shared_ptr<GameObject>> Scene::Unload() {
 
 void Scene::Adopt(std::shared_ptr<GameObject> survivor) {
     survivor->scene_ = this;
+    survivor->seq_ = nextObjectSeq_++;
+    for (auto& c : survivor->components_) ListNew(*c);
     objects_.push_back(std::move(survivor));
 }
 

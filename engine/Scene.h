@@ -12,7 +12,7 @@ class PhysicsWorld;
 
 // Owns the objects of one loaded scene and runs their callbacks in frame order.
 class Scene {
-public:
+  public:
     explicit Scene(std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -72,9 +72,46 @@ public:
     std::vector<std::shared_ptr<GameObject>> Unload();
     void Adopt(std::shared_ptr<GameObject> survivor);
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
+
+    // One list per frame phase, plus the start queue and the components with delayed calls or
+    // routines, each in object creation order then component order (the documented order). A
+    // walk visits what was in the list when it began plus what is added ahead of it, as a walk
+    // over every object would; objects created during the walk wait for the next walk.
+    enum ListIndex {
+        kListFixed,
+        kListUpdate,
+        kListLate,
+        kListGUI,
+        kListStart,
+        kListInvokes,
+        kListRoutines,
+        kListCount
+    };
+    struct FrameSlot {
+        unsigned long long object;
+        unsigned long long component;
+        Component* c;  // null once taken out; the hole is closed after the walk
+        unsigned long long skipWalk;
+    };
+    struct FrameList {
+        std::vector<FrameSlot> slots;
+        unsigned long long version = 0;
+        unsigned long long walkId = 0;
+        unsigned long long currentObject = 0;
+        int walking = 0;
+        size_t holes = 0;
+    };
+    void List(Component& c, int which);
+    void Unlist(Component& c, int which);
+    void UnlistAll(Component& c);
+    void ListNew(Component& c);
+    void Compact(FrameList& list);
+    template <class F>
+    void Walk(int which, bool includeNewObjects, F&& f);
+    static bool Live(const Component& c);
 
     void WakePending();
     void ActivateComponent(Component& c);
@@ -94,18 +131,29 @@ private:
     std::unique_ptr<PhysicsWorld> physics_;
     int wakeSuspended_ = 0;
     unsigned long long invokeOrder_ = 0;
+    FrameList lists_[kListCount];
+    unsigned long long nextObjectSeq_ = 1;
+    unsigned long long nextComponentSeq_ = 1;
+    unsigned long long nextWalkId_ = 1;
+    struct Due {
+        std::shared_ptr<Component> component;
+        std::string method;
+        double due;
+        unsigned long long order;
+    };
+    std::vector<Due> due_;  // kept between frames so a steady frame allocates nothing
     bool unloading_ = false;
 };
 
 // RAII wake suspension: build a group of objects, then wake them together.
 class WakeBatch {
-public:
+  public:
     explicit WakeBatch(Scene& scene) : scene_(scene) { scene_.SuspendWake(); }
     ~WakeBatch() { scene_.ResumeWake(); }
     WakeBatch(const WakeBatch&) = delete;
     WakeBatch& operator=(const WakeBatch&) = delete;
 
-private:
+  private:
     Scene& scene_;
 };
 
