@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/Time.h"
+
 namespace tw {
 namespace {
 glm::vec2 Flat(const glm::vec3& p) {
@@ -28,16 +30,23 @@ int WaypointRoute::SegmentCount() const {
 }
 
 const std::vector<float>& WaypointRoute::Stations() const {
-    // Drivers ask many times a frame; the points are scene data that rarely change.
-    if (stationsValid_ && cachedLoop_ == loop && cachedPoints_ == points) return stations_;
+    // Drivers ask many times a frame; the points are scene data that rarely change. Whether they
+    // did is checked in full once a frame (and whenever their number or storage changes).
+    if (stationsValid_ && cachedLoop_ == loop && cachedPoints_.size() == points.size() &&
+        cachedData_ == points.data() && (checkedFrame_ == Time::frameCount || cachedPoints_ == points)) {
+        checkedFrame_ = Time::frameCount;
+        return stations_;
+    }
     const int segments = SegmentCount();
     stations_.assign(static_cast<size_t>(segments) + 1, 0.0f);
     for (int i = 0; i < segments; ++i)
         stations_[static_cast<size_t>(i) + 1] =
             stations_[static_cast<size_t>(i)] + glm::distance(Flat(Point(i)), Flat(Point(i + 1)));
     cachedPoints_ = points;
+    cachedData_ = points.data();
     cachedLoop_ = loop;
     stationsValid_ = true;
+    checkedFrame_ = Time::frameCount;
     return stations_;
 }
 
@@ -112,22 +121,47 @@ float WaypointRoute::DistanceAlongNear(const glm::vec3& p, float hint, float win
         if (loop) g = std::min(g, length - g);
         return g;
     };
+    // Start from the segment the hint lies on and work outwards both ways until the segments
+    // leave the window: the cost follows the window, not the length of the route.
+    const auto it = std::upper_bound(stations.begin(), stations.end(), hint);
+    const int home = std::clamp(static_cast<int>(it - stations.begin()) - 1, 0, segments - 1);
     float best = hint;
     float bestD = std::numeric_limits<float>::max();
-    for (int i = 0; i < segments; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        // Skip segments wholly outside the window (a segment longer than the window still counts
-        // when the hint lies on it).
-        const bool onIt = hint >= stations[k] && hint <= stations[k + 1];
-        if (!onIt && gap(stations[k]) > window && gap(stations[k + 1]) > window) continue;
+    auto consider = [&](int i) {
         float dd = 0.0f;
         const float s = Project(p, stations, i, &dd);
-        if (gap(s) > window) continue;
-        if (dd < bestD) {
+        if (gap(s) <= window && dd < bestD) {
             bestD = dd;
             best = s;
         }
+    };
+    auto outside = [&](int i) {
+        const size_t k = static_cast<size_t>(i);
+        return gap(stations[k]) > window && gap(stations[k + 1]) > window;
+    };
+    consider(home);
+    int visited = 1;
+    // Forwards: segments after home, wrapping on a loop.
+    for (int step = 1; visited < segments; ++step, ++visited) {
+        int i = home + step;
+        if (i >= segments) {
+            if (!loop) break;
+            i -= segments;
+        }
+        if (outside(i)) break;
+        consider(i);
     }
+    const int forwardVisited = visited;
+    for (int step = 1; visited < segments; ++step, ++visited) {
+        int i = home - step;
+        if (i < 0) {
+            if (!loop) break;
+            i += segments;
+        }
+        if (outside(i)) break;
+        consider(i);
+    }
+    (void)forwardVisited;
     return best;
 }
 

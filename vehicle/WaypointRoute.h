@@ -40,6 +40,8 @@ class WaypointRoute : public Component {
     mutable std::vector<float> stations_;
     mutable std::vector<glm::vec3> cachedPoints_;
     mutable bool cachedLoop_ = true;
+    mutable const glm::vec3* cachedData_ = nullptr;
+    mutable long long checkedFrame_ = -1;
     mutable bool stationsValid_ = false;
 };
 
