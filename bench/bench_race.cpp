@@ -3,8 +3,11 @@
 // of the running race with the usual six karts and with sixty.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 #include "bench/BenchSupport.h"
 #include "engine/Engine.h"
@@ -25,6 +28,36 @@
 
 namespace {
 
+// Counts heap allocations, so a benchmark can say how many one steady frame makes.
+std::atomic<long long> g_allocations{0};
+}  // namespace
+
+// GCC takes the replaced operators for a mismatched pair; they are the global ones, matched.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace {
 
 struct TrackRun {
     int level;
@@ -33,7 +66,6 @@ struct TrackRun {
 // One level per track: the racing circuits, then the battle arenas (raced for a fixed time).
 constexpr TrackRun kTracks[] = {{1, 1}, {3, 1}, {6, 1}, {9, 1}, {12, 1}, {15, 1}, {18, 1}, {31, 2}, {32, 2}};
 constexpr double kBattleSeconds = 60.0;
-
 
 void StartRace(int level, int mode, std::shared_ptr<RaceContent> content) {
     MainmenuHandler::levelSelected = level;
@@ -65,7 +97,10 @@ void BM_FullRace(benchmark::State& state) {
     state.counters["sim_s_per_wall_s"] = simulated / wall;
     tw::Engine::Reset();
 }
-BENCHMARK(BM_FullRace)->DenseRange(0, static_cast<int>(std::size(kTracks)) - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRace)
+    ->DenseRange(0, static_cast<int>(std::size(kTracks)) - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Spawn places walked back along the centre line from the start, two abreast.
 std::vector<TrackSpawnPoint> GridBehindTheLine(const TrackData& track, int count) {
@@ -87,7 +122,8 @@ std::vector<TrackSpawnPoint> GridBehindTheLine(const TrackData& track, int count
         const glm::vec2 forward = glm::normalize(line[(segment + 1) % line.size()] - to);
         const glm::vec2 side(forward.y, -forward.x);
         for (float offset : {-2.5f, 2.5f})
-            if (static_cast<int>(grid.size()) < count) grid.push_back({at + side * offset, HeadingOf(forward)});
+            if (static_cast<int>(grid.size()) < count)
+                grid.push_back({at + side * offset, HeadingOf(forward)});
         wanted = 4.0f;
     }
     return grid;
@@ -108,7 +144,14 @@ void BM_RaceFrame(benchmark::State& state) {
     StartRace(1, 1, content);
     tw::HeadlessRunner runner;
     runner.StepSeconds(10.0);  // past the start: everyone is driving
-    for (auto _ : state) runner.StepFrame();
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = g_allocations.load(std::memory_order_relaxed);
+        runner.StepFrame();
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["karts"] = static_cast<double>(GameManager::Live()->allCars->size());
     tw::Engine::Reset();
 }
