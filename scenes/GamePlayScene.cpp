@@ -190,6 +190,12 @@ void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
     Caption(scene, gm.positionText.get(), "PositionCaption", "POS");
     GameObject* list = &UF::Picture(scene, ui, "RankList", "", kTopRight, {-kMargin, 100}, {250, rows * 40.0f},
                                     glm::vec4(0.0f))->gameObject();
+    // In the battle the list's first column is each kart's health, which the place's own caption
+    // (hidden there with the place) does not explain: the list says so itself.
+    if (GameManager::ModeNumber() == 2) {
+        tw::Text* heading = Caption(scene, list->GetComponent<tw::Widget>(), "HealthCaption", "HEALTH");
+        heading->alignment = tw::TextAlign::Left;
+    }
     for (int i = 0; i < rows; ++i) {
         tw::Image* back = UF::Picture(scene, list, "RankRow" + std::to_string(i + 1), "RowBack", kTopLeft,
                                       {0, i * 40.0f}, {250, 36}, kShade);
@@ -729,7 +735,8 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     layout->winPanel = gm.winPannel.get()->handle();
     layout->bigPosition = gm.winPannelPosText->gameObject().handle();
     layout->viewCamera = H(gm.raceCamera->GetComponent<tw::Camera>());
-    layout->panels = {gm.uiGameplay, gm.dashboardCanvas};
+    layout->panels = {gm.uiGameplay,  gm.dashboardCanvas, gm.startAnimCanvas, layout->startInfo,
+                      gm.pausePannel, gm.failePanel,      gm.winPannel};
 }
 
 void RegisterGamePlayScene(std::shared_ptr<RaceContent> content) {
