@@ -42,6 +42,7 @@
 #include "race/RaceReport.h"
 #include "engine/ui/FrameTimeOverlay.h"
 #include "scenes/GamePlayScene.h"
+#include "localisation/LocalisationContent.h"
 #include "scenes/RaceContent.h"
 #include "sdk/ads/AdNetwork.h"
 
@@ -250,6 +251,7 @@ int RunGame(const AppOptions& o) {
     try {
         tw::Log::Info("content: " + contentDir);
         ContentLoader::CheckAll(contentDir);
+        LocalisationContent::Load(contentDir);
     } catch (const ContentError& e) {
         std::fprintf(stderr, "tarnwheel: bad content: %s\n", e.what());
         tw::PlayerPrefs::Close();

@@ -26,7 +26,8 @@ struct State {
     std::map<std::string, float> fedAxes;
     std::map<std::string, float> virtualAxes;
     std::map<std::string, bool> buttons;
-    std::map<std::string, bool> buttonsPrev;
+    std::map<std::string, bool> buttonsPrev;  // as they were when the previous frame began
+    std::map<std::string, bool> buttonsFrame;  // as they were when this frame began
 };
 State g;
 
@@ -78,8 +79,9 @@ bool Input::GetButton(const std::string& name) {
 }
 
 bool Input::GetButtonDown(const std::string& name) {
+    auto now = g.buttonsFrame.find(name);
     auto prev = g.buttonsPrev.find(name);
-    return GetButton(name) && (prev == g.buttonsPrev.end() || !prev->second);
+    return now != g.buttonsFrame.end() && now->second && (prev == g.buttonsPrev.end() || !prev->second);
 }
 
 void Input::FeedKey(KeyCode key, bool down) {
@@ -114,7 +116,9 @@ void Input::ReleaseAll() {
 }
 
 void Input::BeginFrame() {
-    g.buttonsPrev = g.buttons;
+    // A button pressed between two frames is down in the frame that follows.
+    g.buttonsPrev = std::move(g.buttonsFrame);
+    g.buttonsFrame = g.buttons;
     for (size_t i = 0; i < kKeys; ++i) {
         g.down[i] = g.queuedDown[i];
         g.up[i] = g.queuedUp[i];

@@ -636,3 +636,7 @@ void ContentLoader::CheckAll(const std::string& contentDir) {
         }
     }
 }
+
+json ContentLoader::ReadFile(const std::string& file) {
+    return ReadJson(file);
+}

@@ -34,4 +34,6 @@ class ContentLoader {
     static void CheckAll(const std::string& contentDir);
 
     static std::string TrackFile(CountryNames country);  // "tracks/<COUNTRY>.json"
+    // Any content file as JSON, with the same size limit and error messages as the files above.
+    static nlohmann::json ReadFile(const std::string& file);
 };

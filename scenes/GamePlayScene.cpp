@@ -26,6 +26,7 @@
 #include "race/RaceOptions.h"
 #include "race/RankPropertiesWinPannel.h"
 #include "race/SetCarSpeedText.h"
+#include "scenes/LocalisedArt.h"
 #include "scenes/RaceContent.h"
 #include "scenes/RaceHudLayout.h"
 #include "scenes/TrackTemplate.h"
@@ -168,6 +169,7 @@ void BuildStartLights(Scene& scene, GameObject* canvas, GameManager& gm) {
         start->greenGlowObj.push_back(glow->gameObject().handle());
     }
     gm.lightParentObj = lights->handle();
+    LocalisedArt::DressStartScreen(scene, frame->gameObject());
 }
 
 void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {

@@ -9,6 +9,7 @@
 #include "engine/ui/Widgets.h"
 #include "scenes/KartMeshes.h"
 #include "scenes/KartVisual.h"
+#include "scenes/LocalisedArt.h"
 #include "scenes/PressedLook.h"
 #include "scenes/SceneryMeshes.h"
 #include "scenes/SmokeCloud.h"
@@ -90,6 +91,7 @@ void Visuals::DressTrack(tw::Scene& scene, GameObject& root, const TrackData& tr
     DressPickups(scene, root.FindChild("FuelPickups"),
                  std::make_shared<const MeshData>(KartMeshes::FuelCan()));
     DressFinishEffects(scene, root.FindChild("FinishEffects"), track);
+    LocalisedArt::DressTrack(scene, root, track);
 
     auto* air = root.AddComponent<TrackAtmosphere>();
     air->sky = glm::vec3(TrackMeshes::Vivid(track.palette.sky, 1.1f));

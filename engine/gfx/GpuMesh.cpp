@@ -14,6 +14,7 @@ struct PackedVertex {
     float position[3];
     float normal[3];
     uint8_t color[4];
+    float uv[2];
 };
 
 uint8_t ToByte(float v) {
@@ -39,6 +40,8 @@ GpuMesh GpuMesh::Upload(const GlFunctions& gl, const MeshData& mesh) {
             v.normal[k] = mesh.normals[i][k];
         }
         for (int k = 0; k < 4; ++k) v.color[k] = ToByte(mesh.colors[i][k]);
+        v.uv[0] = mesh.uvs.empty() ? 0.0f : mesh.uvs[i].x;
+        v.uv[1] = mesh.uvs.empty() ? 0.0f : mesh.uvs[i].y;
     }
 
     result.gl_ = &gl;
@@ -62,9 +65,13 @@ GpuMesh GpuMesh::Upload(const GlFunctions& gl, const MeshData& mesh) {
     gl.EnableVertexAttribArray(kColorSlot);
     gl.VertexAttribPointer(kColorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                            reinterpret_cast<const void*>(offsetof(PackedVertex, color)));
+    gl.EnableVertexAttribArray(kUvSlot);
+    gl.VertexAttribPointer(kUvSlot, 2, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<const void*>(offsetof(PackedVertex, uv)));
     gl.BindVertexArray(0);
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     result.indexCount_ = static_cast<int>(mesh.indices.size());
+    result.hasUvs_ = !mesh.uvs.empty();
     return result;
 }
 
@@ -73,7 +80,8 @@ GpuMesh::GpuMesh(GpuMesh&& other) noexcept
       vao_(std::exchange(other.vao_, 0)),
       vbo_(std::exchange(other.vbo_, 0)),
       ibo_(std::exchange(other.ibo_, 0)),
-      indexCount_(std::exchange(other.indexCount_, 0)) {}
+      indexCount_(std::exchange(other.indexCount_, 0)),
+      hasUvs_(std::exchange(other.hasUvs_, false)) {}
 
 GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
     if (this != &other) {
@@ -83,6 +91,7 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
         vbo_ = std::exchange(other.vbo_, 0);
         ibo_ = std::exchange(other.ibo_, 0);
         indexCount_ = std::exchange(other.indexCount_, 0);
+        hasUvs_ = std::exchange(other.hasUvs_, false);
     }
     return *this;
 }
@@ -94,6 +103,7 @@ void GpuMesh::Destroy() {
     if (ibo_) gl_->DeleteBuffers(1, &ibo_);
     vao_ = vbo_ = ibo_ = 0;
     indexCount_ = 0;
+    hasUvs_ = false;
     gl_ = nullptr;
 }
 

@@ -12,6 +12,7 @@ class GpuMesh {
     static constexpr unsigned kPositionSlot = 0;
     static constexpr unsigned kNormalSlot = 1;
     static constexpr unsigned kColorSlot = 2;
+    static constexpr unsigned kUvSlot = 3;
 
     GpuMesh() = default;
     // An empty mesh (and one error line in the log) when `mesh` is malformed.
@@ -27,6 +28,8 @@ class GpuMesh {
     int IndexCount() const { return indexCount_; }
     int TriangleCount() const { return indexCount_ / 3; }
     unsigned VertexArray() const { return vao_; }
+    // Whether the mesh came with texture coordinates (without, a texture is not drawn on it).
+    bool HasUvs() const { return hasUvs_; }
 
   private:
     const GlFunctions* gl_ = nullptr;
@@ -34,6 +37,7 @@ class GpuMesh {
     unsigned vbo_ = 0;
     unsigned ibo_ = 0;
     int indexCount_ = 0;
+    bool hasUvs_ = false;
 };
 
 }  // namespace tw

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -16,6 +17,9 @@ struct MeshData {
     std::vector<glm::vec3> normals;
     std::vector<glm::vec4> colors;
     std::vector<uint32_t> indices;
+    // Texture coordinates, (0, 0) the picture's top left: empty (the mesh takes no texture) or one
+    // per vertex.
+    std::vector<glm::vec2> uvs;
 
     size_t VertexCount() const { return positions.size(); }
     size_t TriangleCount() const { return indices.size() / 3; }

@@ -14,17 +14,20 @@ const char* kVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec4 vColor;
+out vec2 vUv;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorldPos = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vColor = aColor;
+    vUv = aUv;
     gl_Position = uViewProj * world;
 }
 )";
@@ -33,7 +36,11 @@ const char* kFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec4 vColor;
+in vec2 vUv;
 uniform vec4 uTint;
+uniform sampler2D uTexture;
+uniform float uUseTexture;
+uniform vec4 uUvRect;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -46,6 +53,7 @@ void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec4 base = vColor * uTint;
+    if (uUseTexture > 0.5) base *= texture(uTexture, mix(uUvRect.xy, uUvRect.zw, clamp(vUv, 0.0, 1.0)));
     vec3 lit = base.rgb * (uAmbient + uSunColor * max(dot(n, uSunDir), 0.0));
     float fog = clamp((length(vWorldPos - uCameraPos) - uFogStart) * uFogScale, 0.0, 1.0);
     fragColor = vec4(mix(lit, uFogColor, fog), base.a);
@@ -68,6 +76,9 @@ Renderer3D::Renderer3D(const GlContext& context)
     uFogStart_ = s.Uniform("uFogStart");
     uFogScale_ = s.Uniform("uFogScale");
     uCameraPos_ = s.Uniform("uCameraPos");
+    uTexture_ = s.Uniform("uTexture");
+    uUseTexture_ = s.Uniform("uUseTexture");
+    uUvRect_ = s.Uniform("uUvRect");
 }
 
 void Renderer3D::Begin(const Camera3D& camera, const Lighting& lighting, const RenderTarget* target,
@@ -122,7 +133,8 @@ void Renderer3D::Begin(const Camera3D& camera, const Lighting& lighting, const R
     gl_.Uniform3fv(uCameraPos_, 1, glm::value_ptr(eye));
 }
 
-void Renderer3D::Draw(const GpuMesh& mesh, const glm::mat4& model, const glm::vec4& tint) {
+void Renderer3D::Draw(const GpuMesh& mesh, const glm::mat4& model, const glm::vec4& tint, const Texture* texture,
+                      const glm::vec4& uvRect) {
     if (!active_ || !mesh.IsValid()) return;
     const glm::mat3 linear(model);
     const float det = glm::determinant(linear);
@@ -140,6 +152,14 @@ void Renderer3D::Draw(const GpuMesh& mesh, const glm::mat4& model, const glm::ve
     gl_.UniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(model));
     gl_.UniformMatrix3fv(uNormalMatrix_, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     gl_.Uniform4fv(uTint_, 1, glm::value_ptr(tint));
+    const bool textured = texture && texture->IsValid() && mesh.HasUvs();
+    gl_.Uniform1f(uUseTexture_, textured ? 1.0f : 0.0f);
+    if (textured) {
+        gl_.ActiveTexture(GL_TEXTURE0);
+        gl_.BindTexture(GL_TEXTURE_2D, texture->Id());
+        gl_.Uniform1i(uTexture_, 0);
+        gl_.Uniform4fv(uUvRect_, 1, glm::value_ptr(uvRect));
+    }
     gl_.BindVertexArray(mesh.VertexArray());
     gl_.DrawElements(GL_TRIANGLES, mesh.IndexCount(), GL_UNSIGNED_INT, nullptr);
     if (translucent) {

@@ -11,10 +11,12 @@
 #include "engine/gfx/Lighting.h"
 #include "engine/gfx/RenderTarget.h"
 #include "engine/gfx/ShaderProgram.h"
+#include "engine/gfx/Texture.h"
 
 namespace tw {
 
-// Draws lit, vertex-coloured meshes: per-vertex colour times a tint, sun + ambient, fog.
+// Draws lit, vertex-coloured meshes: per-vertex colour times a tint (times a texture, for a mesh
+// with texture coordinates), sun + ambient, fog.
 class Renderer3D {
   public:
     explicit Renderer3D(const GlContext& context);
@@ -27,7 +29,10 @@ class Renderer3D {
     void Begin(const Camera3D& camera, const Lighting& lighting, const RenderTarget* target,
                glm::ivec2 windowSize);
     // A tint with alpha below one is blended and does not write depth; draw those last.
-    void Draw(const GpuMesh& mesh, const glm::mat4& model, const glm::vec4& tint = glm::vec4(1.0f));
+    // `texture` (null: none) is sampled at the mesh's coordinates mapped into `uvRect` (x0, y0, x1, y1
+    // of the picture within the texture, as an atlas holds it).
+    void Draw(const GpuMesh& mesh, const glm::mat4& model, const glm::vec4& tint = glm::vec4(1.0f),
+              const Texture* texture = nullptr, const glm::vec4& uvRect = glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
     void End();
 
     struct Stats {
@@ -43,6 +48,7 @@ class Renderer3D {
     int uModel_ = -1, uViewProj_ = -1, uNormalMatrix_ = -1, uTint_ = -1;
     int uSunDir_ = -1, uSunColor_ = -1, uAmbient_ = -1, uFogColor_ = -1, uFogStart_ = -1, uFogScale_ = -1;
     int uCameraPos_ = -1;
+    int uTexture_ = -1, uUseTexture_ = -1, uUvRect_ = -1;
     bool active_ = false;
     Stats stats_;
 };

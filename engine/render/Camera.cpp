@@ -30,4 +30,12 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world, float w, float h) c
     return {(ndc.x * 0.5f + 0.5f) * w, (1.0f - (ndc.y * 0.5f + 0.5f)) * h, ahead};
 }
 
+Material& MeshRenderer::material() {
+    if (!HasOwnMaterial()) {
+        instance_ = std::make_shared<Material>(sharedMaterial ? *sharedMaterial : Material{});
+        sharedMaterial = instance_;
+    }
+    return *instance_;
+}
+
 }  // namespace tw

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/Component.h"
+#include "engine/render/Material.h"
 
 namespace tw {
 
@@ -34,7 +35,7 @@ class Camera : public Component {
     glm::vec3 WorldToScreenPoint(const glm::vec3& world, float screenWidth, float screenHeight) const;
 };
 
-// Draws a mesh with a tint at its object's transform. The mesh must not change once it is shared
+// Draws a mesh with a tint and a material at its object's transform. The mesh must not change once it is shared
 // with a renderer (the renderer keeps its upload for as long as the mesh lives).
 struct MeshData;
 class MeshRenderer : public Component {
@@ -46,6 +47,18 @@ class MeshRenderer : public Component {
     bool unlit = false;    // shows its colours as they are, whatever the light
     int layer = 0;         // 0..kMaxLayer, matched against Camera::cullingMask
     int renderQueue = 0;   // lower first; equal queues draw nearest first
+    // May be shared with other renderers; null draws with the tint alone.
+    std::shared_ptr<Material> sharedMaterial;
+
+    // This renderer's own material: on first use a copy of the shared one (or a fresh one) that
+    // replaces it here only, so changing it leaves every other renderer as it was.
+    Material& material();
+    bool HasOwnMaterial() const { return sharedMaterial && sharedMaterial == instance_; }
+    // The colour the mesh is drawn with: the tint times the material's colour.
+    glm::vec4 DrawColor() const { return sharedMaterial ? tint * sharedMaterial->color : tint; }
+
+  private:
+    std::shared_ptr<Material> instance_;
 };
 
 }  // namespace tw

@@ -21,6 +21,7 @@
 #include "engine/gfx/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/UiPainter.h"
 #include "engine/ui/UiSystem.h"
@@ -51,6 +52,9 @@ struct DrawItem {
     glm::mat4 model;
     glm::vec3 centre;
     float radius;
+    glm::vec4 color;                   // tint times the material's colour
+    const Texture* texture = nullptr;  // the material's main texture, if it has one
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
 // Small pictures share atlas pages, so the UI draws them without changing texture; big ones keep
@@ -283,12 +287,16 @@ struct SceneRenderer::Impl : public UiMetrics {
     std::vector<DrawItem> Collect(Scene& scene) {
         std::vector<DrawItem> items;
         for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
-            if (!r->enabled() || r->tint.a <= 0.0f) continue;
+            const glm::vec4 color = r->DrawColor();
+            if (!r->enabled() || color.a <= 0.0f) continue;
             const MeshEntry* mesh = Mesh(r->mesh);
             if (!mesh) continue;
             const glm::mat4 model = r->transform().LocalToWorld();
-            items.push_back({r, mesh, model, glm::vec3(model * glm::vec4(mesh->centre, 1.0f)),
-                             mesh->radius * MaxScale(model)});
+            DrawItem item{r, mesh, model, glm::vec3(model * glm::vec4(mesh->centre, 1.0f)),
+                          mesh->radius * MaxScale(model), color};
+            if (r->sharedMaterial && !r->sharedMaterial->mainTexture.empty() && mesh->gpu.HasUvs())
+                item.texture = FindTexture(r->sharedMaterial->mainTexture, &item.uv);
+            items.push_back(item);
         }
         return items;
     }
@@ -328,7 +336,7 @@ struct SceneRenderer::Impl : public UiMetrics {
                 continue;
             }
             const float d = glm::distance(eye, item.centre);
-            (item.renderer->tint.a < 0.999f ? blended : opaque).emplace_back(d, &item);
+            (item.color.a < 0.999f ? blended : opaque).emplace_back(d, &item);
         }
         std::sort(opaque.begin(), opaque.end(), [](const auto& a, const auto& b) {
             if (a.second->renderer->renderQueue != b.second->renderer->renderQueue)
@@ -354,7 +362,7 @@ struct SceneRenderer::Impl : public UiMetrics {
             r3.Begin(pass, unlit ? flat : light, target, windowSize);
             for (const auto& [d, item] : list)
                 if (item->renderer->unlit == unlit)
-                    r3.Draw(item->mesh->gpu, kMirror * item->model, item->renderer->tint);
+                    r3.Draw(item->mesh->gpu, kMirror * item->model, item->color, item->texture, item->uv);
             stats.drawCalls += r3.PassStats().drawCalls;
             stats.triangles += r3.PassStats().triangles;
             r3.End();
@@ -497,6 +505,35 @@ struct SceneRenderer::Impl : public UiMetrics {
         }
     }
 
+    // World sprites over the 3D view, farthest first, each as tall on screen as its size at its
+    // distance.
+    void PaintSprites(Scene& scene, const Camera& cam, glm::vec2 screen, std::vector<UiDrawCommand>& out) {
+        std::vector<std::pair<float, UiDrawCommand>> sprites;
+        const float halfView = std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+        for (SpriteRenderer* s : scene.FindObjectsOfType<SpriteRenderer>()) {
+            if (!s->enabled() || s->sprite.empty() || s->color.a <= 0.0f) continue;
+            const glm::vec3 p = cam.WorldToScreenPoint(s->transform().position(), screen.x, screen.y);
+            if (!(p.z > cam.nearClip)) continue;
+            const glm::mat4 world = s->transform().LocalToWorld();
+            const glm::vec3 scale(glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])), 1.0f);
+            const float unitsToPixels = cam.orthographic
+                                            ? screen.y / std::max(1e-3f, 2.0f * cam.orthographicSize)
+                                            : screen.y / (2.0f * p.z * halfView);
+            const glm::vec2 size = s->size * glm::vec2(std::abs(scale.x), std::abs(scale.y)) * unitsToPixels;
+            if (!(size.x >= 1.0f && size.y >= 1.0f) || size.x > screen.x * 4.0f) continue;
+            UiDrawCommand c;
+            c.kind = UiDrawCommand::Kind::Picture;
+            c.rect = {p.x - size.x * 0.5f, p.y - size.y * 0.5f, size.x, size.y};
+            c.color = s->color;
+            c.name = s->sprite;
+            sprites.emplace_back(p.z, std::move(c));
+        }
+        std::stable_sort(sprites.begin(), sprites.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (auto& [d, c] : sprites) out.push_back(std::move(c));
+        stats.sprites = static_cast<int>(sprites.size());
+    }
+
     // The screen camera that draws last is the one the player looks through.
     static const Camera* MainCamera(const std::vector<Camera*>& cameras) {
         const Camera* main = nullptr;
@@ -541,7 +578,10 @@ struct SceneRenderer::Impl : public UiMetrics {
                                 Device::screenHeight() > 0 ? Device::screenHeight() : size.y);
         std::vector<UiDrawCommand> commands;
         UiPainter painter(*this);
-        if (const Camera* main = MainCamera(cameras)) painter.PaintLabels(scene, *main, logical, commands);
+        if (const Camera* main = MainCamera(cameras)) {
+            PaintSprites(scene, *main, logical, commands);
+            painter.PaintLabels(scene, *main, logical, commands);
+        }
         for (const GuiDrawCommand& g : Gui::Commands()) {
             wantedTargetSize[g.texture] =
                 glm::ivec2(glm::round(glm::vec2(g.rect.width, g.rect.height) * glm::vec2(size) / logical));

@@ -20,7 +20,7 @@ struct FramePixels {
 // Draws a scene into a window with the GL backend. Each frame: every enabled camera in depth
 // order, render-target cameras (the minimap) first, each drawing the mesh renderers its culling
 // mask takes that lie in its view, opaque ones nearest first and translucent ones after, farthest
-// first; then the 3D labels over what they hang on, the OnGUI pictures (render targets by name, or
+// first; then the world sprites and the 3D labels over what they hang on, the OnGUI pictures (render targets by name, or
 // pictures by name), and every widget in drawing order.
 //
 // The UI is laid out on Device's screen size and stretched over the drawable, so the two should be
@@ -52,6 +52,7 @@ class SceneRenderer : public Renderer {
         int culled = 0;  // mesh renderers left out by the view test
         int widgets = 0;
         int labels = 0;
+        int sprites = 0;  // world sprites drawn
         int uiBatches = 0;
     };
     const Stats& LastFrame() const;

@@ -435,6 +435,80 @@ bool IsDigitName(const std::string& key, char& digit) {
     return false;
 }
 
+// `text` in the font's bold face, white with a dark rim, fitted into the rectangle and centred.
+void Lettering(Painter& p, const std::string& text, glm::vec4 box, const FontAtlas* font) {
+    if (!font || !font->IsBuilt() || text.empty()) return;
+    const float bake = static_cast<float>(font->BakeSize());
+    float width = 0.0f;
+    for (char ch : text) width += font->Find(static_cast<unsigned char>(ch), FontFace::Bold).advance;
+    const float scale = std::min(box.w / (bake * 1.15f), box.z / std::max(1.0f, width));
+    const float x0 = box.x + (box.z - width * scale) * 0.5f, top = box.y + (box.w - bake * 1.15f * scale) * 0.5f;
+    const Image& atlas = font->Pixels();
+    for (int pass = 0; pass < 2; ++pass) {
+        float pen = x0;
+        for (char ch : text) {
+            const Glyph& g = font->Find(static_cast<unsigned char>(ch), FontFace::Bold);
+            const float gx = pen + g.offset.x * scale, gy = top + g.offset.y * scale;
+            const int rim = pass == 0 ? 2 : 0;
+            for (int y = static_cast<int>(gy) - rim; y <= static_cast<int>(gy + g.rect.w * scale) + rim; ++y)
+                for (int x = static_cast<int>(gx) - rim; x <= static_cast<int>(gx + g.rect.z * scale) + rim; ++x) {
+                    float cover = 0.0f;
+                    for (int dy = -rim; dy <= rim; ++dy)
+                        for (int dx = -rim; dx <= rim; ++dx) {
+                            const int ax = static_cast<int>((x + dx + 0.5f - gx) / scale);
+                            const int ay = static_cast<int>((y + dy + 0.5f - gy) / scale);
+                            if (ax < 0 || ay < 0 || ax >= g.rect.z || ay >= g.rect.w) continue;
+                            cover = std::max(cover, atlas.At(g.rect.x + ax, g.rect.y + ay).a / 255.0f);
+                        }
+                    if (cover > 0.0f)
+                        p.Blend(x, y, pass == 0 ? Colour(0.05f, 0.05f, 0.1f, cover * 0.85f) : Colour(1, 1, 1, cover));
+                }
+            pen += g.advance * scale;
+        }
+    }
+}
+
+// A sign with a word on it ("BannerHello" wide, "PosterHello" taller), in colours of its own.
+Image Sign(const std::string& word, uint32_t h, bool poster, const FontAtlas* font) {
+    const int w = 256, ht = poster ? 128 : 64;
+    Painter p(w, ht);
+    const float hue = static_cast<float>(h % 360);
+    const glm::vec3 back = glm::vec3(0.5f) + 0.42f * glm::cos(glm::radians(glm::vec3(hue, hue + 120, hue + 240)));
+    const glm::vec3 band = glm::vec3(0.5f) + 0.45f * glm::cos(glm::radians(glm::vec3(hue + 160, hue + 280, hue + 40)));
+    p.Fill(Colour(back, 1.0f));
+    for (int i = 0; i < 9; ++i)
+        p.Polygon({{i * 32.0f, 0.0f}, {i * 32.0f + 16.0f, 0.0f}, {i * 32.0f - 8.0f, ht * 1.0f}, {i * 32.0f - 24.0f, ht * 1.0f}},
+                  Colour(glm::mix(back, glm::vec3(1.0f), 0.18f), 1.0f));
+    p.Rect(0, 0, w, ht * 0.1f, Colour(band, 1.0f));
+    p.Rect(0, ht * 0.9f, w, ht * 0.1f, Colour(band, 1.0f));
+    if (poster) p.Circle({w * 0.86f, ht * 0.3f}, ht * 0.16f, Rgb(255, 236, 150));
+    Lettering(p, word, {w * 0.06f, ht * (poster ? 0.3f : 0.16f), w * 0.88f, ht * (poster ? 0.45f : 0.68f)}, font);
+    return p.image;
+}
+
+// One frame of a cheering crowd: a row of people whose arms and heads bob with the frame number,
+// so a few frames in turn make the stands move.
+Image Crowd(int frame) {
+    const int w = 256, ht = 64;
+    Painter p(w, ht);
+    p.Fill(Rgb(40, 44, 60));
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t hh = Hash("crowd" + std::to_string(i));
+        const float phase = static_cast<float>((frame + static_cast<int>(hh % 4)) % 4);
+        const float bob = std::sin(phase * kPi * 0.5f) * 4.0f;
+        const float x = 8.0f + i * 15.5f + (hh % 5);
+        const float base = ht - 6.0f - (i % 2) * 10.0f;
+        const glm::vec3 shirt = glm::vec3(0.55f) + 0.4f * glm::cos(glm::radians(glm::vec3(hh % 360, hh % 360 + 120.0f, hh % 360 + 240.0f)));
+        p.RoundRect(x - 6, base - 22 - bob, 12, 22, 4, Colour(shirt, 1.0f));
+        p.Circle({x, base - 28 - bob}, 5.5f, Rgb(230, 190, 150));
+        const bool up = phase >= 2.0f;
+        const float armY = up ? base - 40 - bob : base - 14 - bob;
+        p.Line({x - 5, base - 20 - bob}, {x - 10, armY}, 3, Rgb(230, 190, 150));
+        p.Line({x + 5, base - 20 - bob}, {x + 10, armY}, 3, Rgb(230, 190, 150));
+    }
+    return p.image;
+}
+
 // How to draw the picture for a name; empty for a panel.
 std::function<Image()> Maker(const std::string& name, const FontAtlas* font) {
     const std::string key = Key(name);
@@ -458,6 +532,12 @@ std::function<Image()> Maker(const std::string& name, const FontAtlas* font) {
     if (key == "PEDALGAS" || key == "GAS") return [] { return Pedal(true); };
     if (key == "PEDALBRAKE" || key == "BRAKE") return [] { return Pedal(false); };
     if (key == "ELIMINATEDMARK") return Eliminated;
+    if (StartsWith(key, "BANNER") && key.size() > 6)
+        return [key, font] { return Sign(key.substr(6), Hash(key), false, font); };
+    if (StartsWith(key, "POSTER") && key.size() > 6)
+        return [key, font] { return Sign(key.substr(6), Hash(key), true, font); };
+    if (StartsWith(key, "CROWD") && key.size() > 5 && key.find_first_not_of("0123456789", 5) == std::string::npos)
+        return [key] { return Crowd(static_cast<int>(key[key.size() - 1] - '0')); };
     return {};
 }
 

@@ -13,7 +13,8 @@ namespace tw {
 // "flag_us", gives that country's flag; any other "flag..." name a made-up flag of its own),
 // avatars ("Avatar..."), digits ("0".."9", "Digit7"), start lights ("LightRed", "LightGreen",
 // "LightAmber", "LightOff"), glows ("...Glow"), arrows ("ArrowLeft" and so on), pedals
-// ("PedalGas", "PedalBrake") and the struck-out mark ("EliminatedMark"). Every other name is a
+// ("PedalGas", "PedalBrake"), the struck-out mark ("EliminatedMark"), signs with a word on them
+// ("BannerHello", "PosterHello") and frames of a cheering crowd ("Crowd0", "Crowd1"...). Every other name is a
 // plain panel: IsPanel says so, and the UI draws it as a rounded rectangle in the widget's colour.
 class SpriteLibrary {
   public:

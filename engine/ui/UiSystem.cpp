@@ -6,11 +6,22 @@
 
 #include "engine/Input.h"
 #include "engine/Scene.h"
+#include "engine/ui/HitTestFilter.h"
 #include "engine/ui/Widget.h"
 
 namespace tw {
 namespace {
 std::map<int, Handle<Widget>> g_pressed;  // finger -> widget that took the press
+
+// The widget's own test, then every filter its object carries.
+bool Hits(const Widget& w, glm::vec2 p) {
+    if (!w.HitTest(p)) return false;
+    for (const auto& c : w.gameObject().components()) {
+        const auto* filter = dynamic_cast<const HitTestFilter*>(c.get());
+        if (filter && c->isActiveAndEnabled() && !filter->IsRaycastLocationValid(p)) return false;
+    }
+    return true;
+}
 
 void Collect(GameObject& o, std::vector<Widget*>& out) {
     if (!o.activeInHierarchy()) return;
@@ -35,7 +46,7 @@ std::vector<Widget*> UiSystem::DrawOrder(Scene& scene) {
 Widget* UiSystem::HitTest(Scene& scene, glm::vec2 p) {
     const auto order = DrawOrder(scene);
     for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if ((*it)->raycastTarget && (*it)->HitTest(p)) return *it;
+        if ((*it)->raycastTarget && Hits(**it, p)) return *it;
     return nullptr;
 }
 
@@ -56,7 +67,7 @@ void UiSystem::ProcessInput(Scene& scene) {
             if (Widget* w = h.get()) {
                 w->OnPointerUp(e);
                 // A cancelled touch is a lift without a click.
-                if (t.phase == TouchPhase::Ended && w->isActiveAndEnabled() && w->HitTest(t.position))
+                if (t.phase == TouchPhase::Ended && w->isActiveAndEnabled() && Hits(*w, t.position))
                     w->OnPointerClick(e);
             }
         }
