@@ -12,6 +12,8 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "frontend/MenuFocus.h"
+#include "sdk/ads/AdLayer.h"
+#include "sdk/ads/AdOverlay.h"
 
 namespace {
 std::string Lower(std::string s) {
@@ -94,6 +96,11 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
             const std::string state = Lower(w[3]);
             if (state != "on" && state != "off") return fail("focus takes on or off");
             c.focus = state == "on";
+        } else if (verb == "ad") {
+            c.kind = Kind::Ad;
+            c.target = Lower(w[3]);
+            if (c.target != "skip" && c.target != "close" && c.target != "watch")
+                return fail("ad takes skip, close or watch");
         } else {
             return fail("unknown command \"" + w[2] + "\"");
         }
@@ -150,5 +157,16 @@ void InputScript::Run(const Command& c) {
         case Kind::Focus:
             tw::Engine::SetFocus(c.focus);
             break;
+        case Kind::Ad: {
+            sdk::ads::AdOverlay* ad = sdk::ads::AdLayer::Overlay();
+            if (!ad) {
+                tw::Log::Error("script line " + std::to_string(c.line) + ": no full-screen ad is up");
+                break;
+            }
+            if (c.target == "skip") ad->Skip();
+            if (c.target == "close") ad->Close();
+            tw::Log::Info("script: ad " + c.target + (c.target == "watch" ? " (" + std::to_string(ad->remaining) + " s left)" : ""));
+            break;
+        }
     }
 }

@@ -10,11 +10,13 @@
 //   at 13.0 click PlayButton     press the live button of that object name, as a tap would
 //   at 20 key Escape             a key pressed for one frame (Escape, Return, Space, Tab, arrows, letters)
 //   at 25 focus off              the window loses (or, with "on", regains) focus
+//   at 30 ad skip                a full-screen ad on screen: skip to its countdown's end, close it,
+//                                or (watch) log how long it still counts down
 // Blank lines and lines starting with '#' are skipped. A click that finds no live button of that
 // name, or one that cannot be pressed there, is logged as an error line and the run goes on.
 class InputScript {
   public:
-    enum class Kind { Click, Key, Focus };
+    enum class Kind { Click, Key, Focus, Ad };
     struct Command {
         double at = 0.0;
         Kind kind = Kind::Click;

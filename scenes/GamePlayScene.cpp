@@ -187,10 +187,11 @@ void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
     // Captions are children of what they name, so they hide with it (the battle hides both).
     Caption(scene, gm.lapsCountText.get(), "LapsCaption", "LAP");
     hud.playerFlag = UF::Picture(scene, ui, "PlayerFlag", "Flag", kTopLeft, {kMargin + 112, 123}, {54, 36});
-    // Top right: the player's place, the live position list under it.
-    gm.positionText = H(UF::Label(scene, ui, "Position", "1/1", kTopRight, {-kMargin, 38}, {150, 50}, 40));
+    // Top right: the player's place, the live position list under it, both below the ad banner
+    // that sits in the corner.
+    gm.positionText = H(UF::Label(scene, ui, "Position", "1/1", kTopRight, {-kMargin, 102}, {150, 50}, 40));
     Caption(scene, gm.positionText.get(), "PositionCaption", "POS");
-    GameObject* list = &UF::Picture(scene, ui, "RankList", "", kTopRight, {-kMargin, 100}, {250, rows * 40.0f},
+    GameObject* list = &UF::Picture(scene, ui, "RankList", "", kTopRight, {-kMargin, 164}, {250, rows * 40.0f},
                                     glm::vec4(0.0f))->gameObject();
     // In the battle the list's first column is each kart's health, which the place's own caption
     // (hidden there with the place) does not explain: the list says so itself.
@@ -644,7 +645,7 @@ void AddRescue(Scene& scene, GameManager& gm, const std::shared_ptr<RaceContent>
     for (auto& h : gm.playerKarts) equip(h.get(), true);
     for (auto& h : gm.AIKarts) equip(h.get(), false);
     if (GameObject* ui = gm.uiGameplay.get(); ui && player)
-        UF::ButtonTo(scene, ui, "RescueButton", "RESCUE", kTopRight, {-kMargin, 352}, {120, 56},
+        UF::ButtonTo(scene, ui, "RescueButton", "RESCUE", kTopRight, {-kMargin, 416}, {120, 56},
                      player->GetComponent<tw::KartRescue>(), "Request");
 }
 

@@ -184,7 +184,7 @@ void AdLayer::OpenOverlay(const std::shared_ptr<FullScreenAd>& ad) {
     auto* caption = scene->CreateObject("AdCaption", pictureObject)->AddComponent<tw::Text>();
     caption->Stretch();
     caption->anchoredPosition = {0.0f, 60.0f};
-    caption->text = std::string("This is a ") + FullScreenAd::FormatName(ad->format()) + " test ad";
+    caption->text = std::string("Test ad: ") + FullScreenAd::FormatName(ad->format());
     caption->fontSize = 30.0f;
 
     auto* countdown = scene->CreateObject("AdCountdown", root)->AddComponent<tw::Text>();

@@ -231,3 +231,27 @@ TEST_F(StandIn, TheOverlayOutlivesASceneLoadAndTheRequestLogKeepsEveryAsk) {
 }
 
 }  // namespace
+
+#include "app/InputScript.h"
+
+namespace {
+TEST_F(StandIn, AScriptCanSkipOrCloseTheAdOnScreen) {
+    std::string error;
+    EXPECT_FALSE(InputScript::Parse("at 1 ad maybe\n", error));
+    EXPECT_NE(error.find("ad takes skip, close or watch"), std::string::npos);
+    auto script = InputScript::Parse("at 0.1 ad watch\nat 0.2 ad skip\nat 0.3 ad close\n", error);
+    ASSERT_TRUE(script) << error;
+    std::shared_ptr<RewardedAd> ad = LoadRewarded();
+    std::atomic<int> rewards{0};
+    ad->Show([&](Reward) { ++rewards; });
+    network.defaults.showSeconds = 60;
+    script->BeforeFrame(0.15);
+    EXPECT_FALSE(Overlay()->countdownOver());
+    script->BeforeFrame(0.25);
+    EXPECT_TRUE(Overlay()->countdownOver());
+    script->BeforeFrame(0.35);
+    EXPECT_EQ(Overlay(), nullptr);
+    Settle();
+    EXPECT_EQ(rewards, 1);  // skipped to the end counts as watched
+}
+}  // namespace
