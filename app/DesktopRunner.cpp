@@ -206,6 +206,11 @@ void DesktopRunner::TypeText(const char* utf8) {
 }
 
 void DesktopRunner::OnKey(const SDL_Event& e, bool down) {
+    // F5 is the developer's scene reset (the "ResetObject" button), no key of the game's.
+    if (e.key.keysym.scancode == SDL_SCANCODE_F5) {
+        if (!e.key.repeat) Input::SetVirtualButton("ResetObject", down);
+        return;
+    }
     const KeyCode key = FromScancode(e.key.keysym.scancode);
     if (key == KeyCode::None) return;
     if (down && e.key.repeat) {

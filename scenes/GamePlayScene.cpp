@@ -27,6 +27,7 @@
 #include "race/RankPropertiesWinPannel.h"
 #include "race/SetCarSpeedText.h"
 #include "scenes/LocalisedArt.h"
+#include "scenes/PresentationHooks.h"
 #include "scenes/RaceContent.h"
 #include "scenes/RaceHudLayout.h"
 #include "scenes/TrackTemplate.h"
@@ -735,6 +736,7 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     gm.rankingManager = H(scene.CreateObject("RankingManager")->AddComponent<CarPositionManager>());
     AddMatchParts(scene, gm);
     AddRescue(scene, gm, content, canvasObject, playerKart);
+    PresentationHooks::Race(scene, gm.winPannel.get());
     layout->winPanel = gm.winPannel.get()->handle();
     layout->bigPosition = gm.winPannelPosText->gameObject().handle();
     layout->viewCamera = H(gm.raceCamera->GetComponent<tw::Camera>());

@@ -1,4 +1,5 @@
 #include "scenes/GarageScreen.h"
+#include "scenes/PresentationHooks.h"
 
 #include <memory>
 
@@ -124,5 +125,6 @@ GarageScreen GarageScreenBuilder::Build(tw::Scene& scene, GameObject& panel, Gam
         ->bold = true;
     notice->gameObject().SetActive(false);
     garage->nocoinss = notice->gameObject().handle();
+    PresentationHooks::Garage(scene, out);
     return out;
 }

@@ -1,4 +1,5 @@
 #include "scenes/MainMenuScene.h"
+#include "scenes/PresentationHooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -484,6 +485,7 @@ void BuildMainMenuScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     BuildGarageAndModes(scene, parts);
     BuildLevelList(scene, parts);
     BuildOverlays(scene, parts, overlay);
+    PresentationHooks::Menu(scene, parts, *content);
 
     // Keyboard and game-controller focus over whatever buttons can be pressed; on the level list
     // it starts on the next level to play.
