@@ -123,7 +123,7 @@ void PresentationHooks::Menu(tw::Scene& scene, const MenuSceneParts& parts, cons
         GameObject* o = scene.CreateObject("CountryBadge", screen);
         auto* badge = o->AddComponent<tw::Image>();
         badge->anchorMin = badge->anchorMax = badge->pivot = glm::vec2(0.5f, 0.0f);
-        badge->anchoredPosition = {-440.0f, 44.0f};
+        badge->anchoredPosition = {-360.0f, 110.0f};
         badge->sizeDelta = {96.0f, 64.0f};
         badge->preserveAspect = true;
         const auto local = LocalisationContent::Shared();
