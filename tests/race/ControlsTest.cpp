@@ -22,7 +22,7 @@
 namespace {
 
 class Controls : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetRaceProcess(); }
     void TearDown() override { tw::Engine::Reset(); }
     GameManager& Race(int level) {
@@ -224,3 +224,97 @@ TEST_F(Controls, KeyboardMoverTurnsAndDrivesAlongItsOwnHeading) {
 }
 
 }  // namespace
+
+namespace {
+
+tw::Button* ButtonNamed(GameManager& gm, const std::string& name, tw::GameObject* under = nullptr) {
+    for (const auto& o : gm.gameObject().scene().Objects())
+        if (o->name == name && (!under || o->parent() == under))
+            if (auto* b = o->GetComponent<tw::Button>()) return b;
+    return nullptr;
+}
+
+void Tap(tw::HeadlessRunner& runner, glm::vec2 at) {
+    tw::Input::FeedTouch(3, tw::TouchPhase::Began, at);
+    runner.StepFrame();
+    tw::Input::FeedTouch(3, tw::TouchPhase::Ended, at);
+    runner.StepFrame();
+}
+
+}  // namespace
+
+TEST_F(Controls, AfterAFailedRaceTheButtonsUnderThePanelAndPauseAndResumeChangeNothing) {
+    GameManager& gm = Race(1);
+    runner.StepSeconds(8.0);
+    tw::Button* pause = ButtonNamed(gm, "PauseButton");
+    ASSERT_NE(pause, nullptr);
+    const glm::vec2 pauseAt = pause->ScreenRect().center();
+    gm.LevelFailed();
+    ASSERT_TRUE(gm.failePanel->activeSelf());
+    ASSERT_TRUE(pause->isActiveAndEnabled()) << "the race display is still up under the fail panel";
+
+    Tap(runner, pauseAt);  // where the pause button sits, under the panel
+    EXPECT_EQ(gm.gameState, GameState::GameLose);
+    tw::Button* camera = ButtonNamed(gm, "CameraButton");
+    ASSERT_NE(camera, nullptr);
+    Tap(runner, camera->ScreenRect().center());
+    EXPECT_EQ(gm.cameraMode, 0) << "a button under the panel never hears the tap";
+    EXPECT_FALSE(gm.pausePannel->activeSelf());
+    // The window's back key clicks the first showing of the resume and pause buttons: the
+    // pause button under the panel, which does nothing now; nor does resume.
+    pause->Click();
+    gm.ResumeButton();
+    EXPECT_EQ(gm.gameState, GameState::GameLose);
+    EXPECT_EQ(tw::Time::timeScale, 0.0f);
+    EXPECT_FALSE(gm.pausePannel->activeSelf());
+    EXPECT_TRUE(gm.failePanel->activeSelf());
+}
+
+TEST_F(Controls, PauseAndResumeActOnlyWhileTheRaceIsStartingRunningOrPaused) {
+    GameManager& gm = Race(1);
+    gm.ResumeButton();  // nothing to resume during the start lights
+    EXPECT_EQ(gm.gameState, GameState::Starter);
+    gm.PauseButton();
+    EXPECT_EQ(gm.gameState, GameState::GamePause) << "the start lights can be paused";
+    gm.ResumeButton();
+    runner.StepSeconds(8.0);
+    ASSERT_EQ(gm.gameState, GameState::GamePlay);
+    gm.GameWin();
+    gm.PauseButton();
+    EXPECT_EQ(gm.gameState, GameState::GameWin) << "a finished race cannot be paused";
+    EXPECT_FALSE(gm.pausePannel->activeSelf());
+}
+
+TEST_F(Controls, AShownPanelTakesTheTapsThatLandOnIt) {
+    GameManager& gm = Race(1);
+    runner.StepSeconds(8.0);
+    tw::Button* pause = ButtonNamed(gm, "PauseButton");
+    ASSERT_NE(pause, nullptr);
+    const glm::vec2 pauseAt = pause->ScreenRect().center();
+    Tap(runner, pauseAt);
+    ASSERT_EQ(gm.gameState, GameState::GamePause) << "a tap on the button itself pauses";
+    // The pause panel covers the race display now: its buttons take no taps.
+    Tap(runner, pauseAt);
+    EXPECT_EQ(gm.gameState, GameState::GamePause);
+    Tap(runner, ButtonNamed(gm, "CameraButton")->ScreenRect().center());
+    EXPECT_EQ(gm.cameraMode, 0);
+    tw::Button* resume = ButtonNamed(gm, "ResumeButton", gm.pausePannel.get());
+    ASSERT_NE(resume, nullptr);
+    Tap(runner, resume->ScreenRect().center());
+    EXPECT_EQ(gm.gameState, GameState::GamePlay) << "the panel's own buttons still work";
+}
+
+TEST_F(Controls, ARaceHandedOverWhileTheWindowIsInTheBackgroundStartsPaused) {
+    GameManager& gm = Race(1);
+    runner.StepSeconds(3.0);
+    tw::Engine::SetFocus(false);  // during the start lights: nothing to pause yet
+    EXPECT_EQ(gm.gameState, GameState::Starter);
+    runner.StepSeconds(4.5);
+    EXPECT_EQ(gm.gameState, GameState::GamePause);
+    EXPECT_EQ(tw::Time::timeScale, 0.0f);
+    EXPECT_TRUE(gm.pausePannel->activeSelf());
+    tw::Engine::SetFocus(true);
+    EXPECT_EQ(gm.gameState, GameState::GamePause) << "it waits for the player to resume";
+    gm.ResumeButton();
+    EXPECT_EQ(gm.gameState, GameState::GamePlay);
+}

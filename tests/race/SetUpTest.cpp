@@ -15,7 +15,7 @@
 namespace {
 
 class RaceSetUp : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetRaceProcess(); }
     void TearDown() override { tw::Engine::Reset(); }
 
@@ -58,7 +58,8 @@ TEST_F(RaceSetUp, SelectedGarageKartTakesThePlayersSpawnPointAndTheHandOverRelea
     EXPECT_EQ(gm.gameState, GameState::GamePlay);
     EXPECT_TRUE(gm.uiGameplay->activeSelf());
     for (auto& kart : *gm.allCars) EXPECT_TRUE(kart->car()->canControl);
-    for (auto& kart : gm.playerKarts) EXPECT_FALSE(kart->GetComponent<tw::Rigidbody>()->isKinematic()) << kart->name;
+    for (auto& kart : gm.playerKarts)
+        EXPECT_FALSE(kart->GetComponent<tw::Rigidbody>()->isKinematic()) << kart->name;
 }
 
 TEST_F(RaceSetUp, StartLightsGoGreenAtSixAndVanishAfterNinePointTwoThree) {
@@ -120,8 +121,9 @@ TEST_F(RaceSetUp, TrackWithFourSpawnPointsRacesFour) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(gm.AIKarts[i]->activeSelf());
     EXPECT_FALSE(gm.AIKarts[3]->activeSelf());
     for (auto& kart : *gm.allCars)
-        EXPECT_EQ(kart->GetComponent<tw::AIDriver>() ? kart->GetComponent<tw::AIDriver>()->route.get() : nullptr,
-                  kart->gameObject().CompareTag("Cars") ? gm.levelManager->waypointsAIContainer.get() : nullptr);
+        EXPECT_EQ(
+            kart->GetComponent<tw::AIDriver>() ? kart->GetComponent<tw::AIDriver>()->route.get() : nullptr,
+            kart->gameObject().CompareTag("Cars") ? gm.levelManager->waypointsAIContainer.get() : nullptr);
 
     runner.StepSeconds(7.2);
     std::vector<std::string> rowNames;
@@ -209,5 +211,56 @@ TEST_F(RaceSetUp, StoredKartIndexOutsideTheGarageFallsBackToTheFirstKart) {
     EXPECT_TRUE(log.ContainsError("KartSelected"));
     EXPECT_EQ((*gm.allCars)[0]->gameObject().name, gm.playerKarts[0]->name);
 }
+
+TEST_F(RaceSetUp, StoredKartPastAShortKartListRacesTheFirstKartAndEveryoneDrives) {
+    auto content = FixtureContent(SquareTrack(4, 6));
+    content->karts.resize(5);  // a garage list shorter than the stored choice
+    PlayerData::SetKartSelected(6);
+    tw::LogCapture log;
+    GameManager& gm = LoadRace(1, content);
+    EXPECT_TRUE(log.ContainsError("KartSelected"));
+    ASSERT_EQ(gm.playerKarts.size(), 5u) << "one player kart per loaded kart";
+    EXPECT_EQ((*gm.allCars)[0]->gameObject().name, gm.playerKarts[0]->name);
+    std::vector<glm::vec3> start;
+    for (auto& entry : *gm.allCars) start.push_back(entry->transform().position());
+    runner.StepSeconds(12.0);
+    ASSERT_NE(gm.GetCurrentKart(), nullptr);
+    EXPECT_EQ(&gm.GetCurrentKart()->gameObject(), gm.playerKarts[0].get());
+    for (size_t i = 1; i < gm.allCars->size(); ++i)
+        EXPECT_GT(glm::distance((*gm.allCars)[i]->transform().position(), start[i]), 5.0f)
+            << "computer kart " << i << " drives";
+}
+
+struct NoTrackCase {
+    const char* what;
+    bool headless;
+};
+class NoTrack : public RaceSetUp, public ::testing::WithParamInterface<NoTrackCase> {};
+
+TEST_P(NoTrack, ARaceWithoutATrackLeavesAtOnceAndCountsNoSelectedLevel) {
+    RaceOptions::headless = GetParam().headless;
+    // A battle asked for on a racing country: there is no arena to build.
+    MainmenuHandler::levelSelected = 1;
+    MainmenuHandler::Mode = 2;
+    MainmenuHandler::Publish(2);
+    RegisterGamePlayScene(FixtureContent(SquareTrack(4, 6)));
+    tw::LogCapture log;
+    tw::SceneManager::LoadSceneNow("GamePlay");
+    EXPECT_TRUE(log.ContainsError("No track was built for level 1"));
+    EXPECT_TRUE(GameManager::raceCouldNotStart);
+    EXPECT_TRUE(AnalyticsEvents::Sent().empty());
+    runner.StepFrame();
+    if (GetParam().headless) {
+        EXPECT_TRUE(tw::Device::quitRequested()) << "a headless run ends";
+    } else {
+        ASSERT_NE(tw::SceneManager::ActiveScene(), nullptr);
+        EXPECT_EQ(GameManager::Live(), nullptr) << "the race scene has gone";
+        EXPECT_FALSE(tw::Device::quitRequested());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, NoTrack,
+                         ::testing::Values(NoTrackCase{"window", false}, NoTrackCase{"headless", true}),
+                         [](const ::testing::TestParamInfo<NoTrackCase>& info) { return info.param.what; });
 
 }  // namespace
