@@ -457,16 +457,15 @@ AIDriver::Command AIDriver::Chase(CarController& car, GameObject& target, float 
             break;
     }
 
-    // A ram needs a run-up: too close, it first backs away (or, hemmed in, drives clear).
-    const bool runUp = fleeing || dist > stageRadius_ * 0.5f;
-    // At a standing target the chasers take turns: the one that has rammed least goes first,
-    // unless it keeps everyone waiting.
-    // Kept waiting too long (two chasers each giving way to the other), it goes anyway.
+    // Kept waiting too long (chasers giving way to each other, or hemmed in), it goes anyway.
     const bool impatient = phaseTime_ > kPatienceLimit;
-    const bool myTurn = impatient || !FewerRamsWaiting(target);
+    // A ram needs a run-up: too close, it first backs away (or, hemmed in, drives clear).
+    const bool runUp = fleeing || impatient || dist > stageRadius_ * 0.5f;
+    // At a standing target the chasers take turns: the one that has rammed least goes first.
+    const bool myTurn = !FewerRamsWaiting(target);
     const bool ready =
-        runUp && cooldown_ <= 0.0f &&
-        (fleeing || (myTurn && !OtherChaserAttacking(target) && (impatient || LineClear(me, at))));
+        runUp && (cooldown_ <= 0.0f || impatient) &&
+        (fleeing || impatient || (myTurn && !OtherChaserAttacking(target) && LineClear(me, at)));
     const float toStage = glm::length(Flat(stage - me));
     if (ready && (fleeing || toStage < kHoldDistance + 1.5f || phaseTime_ > kLongestWait)) {
         enter(ChasePhase::Attack);
