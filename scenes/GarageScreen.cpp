@@ -47,6 +47,7 @@ GameObject* BuildSet(tw::Scene& scene, GarageController& garage, const std::vect
     auto* camera = eye->AddComponent<tw::Camera>();
     camera->fieldOfView = 42.0f;
     camera->clearColor = glm::vec4(0.12f, 0.13f, 0.16f, 1.0f);
+    camera->cullingMask = ~(1u << Visuals::kMapLayer);  // the karts' minimap markers stay out of view
     eye->transform.localPosition = {0.0f, 2.1f, -6.8f};
     eye->transform.localRotation = glm::angleAxis(glm::radians(13.0f), glm::vec3(1.0f, 0.0f, 0.0f));
 
@@ -106,7 +107,7 @@ GarageScreen GarageScreenBuilder::Build(tw::Scene& scene, GameObject& panel, Gam
 
     tw::Button* buy =
         UF::ButtonTo(scene, &panel, "BuyButton", "", bottom, {-170, -50}, {300, 80}, garage, "BuyButton");
-    UF::Picture(scene, &buy->gameObject(), "Coin", "Coin", {0.0f, 0.5f}, {48, 0}, {44, 44}, gold);
+    UF::Picture(scene, &buy->gameObject(), "Coin", "Coin", {0.0f, 0.5f}, {48, 0}, {44, 44});
     garage->buyButtonPriceText =
         H(UF::Label(scene, &buy->gameObject(), "Price", "", centre, {24, 0}, {200, 70}, 38));
     garage->buyButtonPriceText->bold = true;

@@ -88,14 +88,14 @@ ProfileHandler* ProfileScreenBuilder::BuildProfile(tw::Scene& scene, GameObject&
     tw::Image* card = Card(scene, &panel, "ProfileCard", {60, 60}, {420, 600});
     Title(scene, &card->gameObject(), "PROFILE", 400);
     tw::Image* avatar = UF::Picture(scene, &card->gameObject(), "AvatarImage", profile->AvatarSprites.front(),
-                                    {0.5f, 0.0f}, {0, 200}, {200, 200});
+                                    {0.5f, 0.0f}, {0, 90}, {200, 200});
     avatar->preserveAspect = true;
     profile->AvatarImage = H(avatar);
     tw::Image* flag = UF::Picture(scene, &card->gameObject(), "FlagImage", profile->FlagsSPrites.front(),
-                                  {0.5f, 0.0f}, {0, 360}, {120, 80});
+                                  {0.5f, 0.0f}, {0, 310}, {120, 80});
     profile->FlagImage = H(flag);
     tw::Text* name =
-        UF::Label(scene, &card->gameObject(), "UserName", "Player", {0.5f, 0.0f}, {0, 440}, {400, 56}, 40);
+        UF::Label(scene, &card->gameObject(), "UserName", "Player", {0.5f, 0.0f}, {0, 410}, {400, 56}, 40);
     name->bold = true;
     profile->userName = H(name);
 
@@ -179,7 +179,7 @@ LeaderBoard* ProfileScreenBuilder::BuildLeaderBoard(tw::Scene& scene, GameObject
         label->SetAnchor(kLeft);
         label->anchoredPosition = {30, 0};
         label->bold = me;
-        UF::Picture(scene, r, "Coin", "Coin", {1.0f, 0.5f}, {-200, 0}, {40, 40}, kGold)->cornerRadius = 20.0f;
+        UF::Picture(scene, r, "Coin", "Coin", {1.0f, 0.5f}, {-200, 0}, {40, 40});
         tw::Text* value = UF::Label(scene, r, "Coins", "0", {1.0f, 0.5f}, {-20, 0}, {170, 70}, 34, kGold,
                                     tw::TextAlign::Right);
         value->SetAnchor({1.0f, 0.5f});
@@ -194,24 +194,24 @@ InhouseAdSlider* ProfileScreenBuilder::BuildSlider(tw::Scene& scene, GameObject&
                                                    glm::vec2 position,
                                                    const std::vector<PromotedGame>& games) {
     tw::Image* frame =
-        UF::Picture(scene, &parent, "InhouseAdSlider", "", anchor, position, {400, 150}, kCard);
+        UF::Picture(scene, &parent, "InhouseAdSlider", "", anchor, position, {300, 150}, kCard);
     frame->cornerRadius = 12.0f;
     GameObject* o = &frame->gameObject();
     auto* slider = o->AddComponent<InhouseAdSlider>();
     for (const PromotedGame& g : games) slider->inhouseads.push_back({g.name, g.picture, g.picture, g.link});
-    slider->adDisplayedPosition = {-100, -10};
-    slider->adStartPosition = {-480, -10};
+    slider->adDisplayedPosition = {-70, -8};
+    slider->adStartPosition = {-420, -8};
     for (auto* field : {&slider->firstImage, &slider->secondImage}) {
         tw::Image* picture =
             UF::Picture(scene, o, field == &slider->firstImage ? "FirstImage" : "SecondImage", "", kCentre,
-                        slider->adStartPosition, {180, 110});
+                        slider->adStartPosition, {140, 100});
         picture->cornerRadius = 10.0f;
         *field = H(picture);
     }
-    slider->CurrentIcon = H(UF::Picture(scene, o, "CurrentIcon", "", kCentre, {60, -25}, {46, 46}));
-    slider->adNameText = H(UF::Label(scene, o, "AdName", "", kCentre, {100, 30}, {190, 40}, 24));
-    tw::Button* tap = UF::ButtonTo(scene, o, "PlayPromoted", "PLAY", kCentre, {130, -25}, {110, 46}, slider,
-                                   "OpenGameLink");
+    slider->CurrentIcon = H(UF::Picture(scene, o, "CurrentIcon", "", kCentre, {30, 22}, {44, 44}));
+    slider->adNameText = H(UF::Label(scene, o, "AdName", "", kCentre, {75, -40}, {145, 36}, 22));
+    tw::Button* tap =
+        UF::ButtonTo(scene, o, "PlayPromoted", "PLAY", kCentre, {100, 22}, {86, 44}, slider, "OpenGameLink");
     tap->color = glm::vec4(0.20f, 0.70f, 0.30f, 1.0f);
     return slider;
 }

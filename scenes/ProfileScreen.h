@@ -24,7 +24,7 @@ class ProfileScreenBuilder {
     static UserStats* BuildStats(tw::Scene& scene, tw::GameObject& panel, int kartCount, int levelCount);
     static LeaderBoard* BuildLeaderBoard(tw::Scene& scene, tw::GameObject& panel);
 
-    // A banner 400 x 150 with its top-left corner at `position` of `parent` (anchor top left).
+    // A banner 300 x 150 with its top-left corner at `position` of `parent` (anchor top left).
     static InhouseAdSlider* BuildSlider(tw::Scene& scene, tw::GameObject& parent, glm::vec2 anchor,
                                         glm::vec2 position, const std::vector<PromotedGame>& games);
     // A 150 x 150 button with a caption under its picture.

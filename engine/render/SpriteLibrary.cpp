@@ -510,6 +510,44 @@ Image Crowd(int frame) {
 }
 
 // How to draw the picture for a name; empty for a panel.
+// A game's poster for the cross-promotion banners: a sky and a road in colours of its own, a kart
+// racing across and a chequered finish line.
+Image PromoPoster(uint32_t h) {
+    const int w = 256, ht = 160;
+    Painter p(w, ht);
+    const float hue = static_cast<float>(h % 360);
+    const glm::vec3 sky =
+        glm::vec3(0.55f) + 0.4f * glm::cos(glm::radians(glm::vec3(hue, hue + 120, hue + 240)));
+    p.Fill(Colour(sky, 1.0f));
+    p.Circle({w * 0.78f, ht * 0.28f}, 22.0f, Rgb(255, 236, 150));
+    p.Rect(0, ht * 0.62f, w, ht * 0.38f, Rgb(70, 72, 80));
+    p.Rect(0, ht * 0.60f, w, 6, Rgb(240, 240, 240));
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 2; ++j)
+            p.Rect(30.0f + 8.0f * j, ht * 0.62f + 7.5f * i, 8, 7.5f,
+                   (i + j) % 2 ? Rgb(20, 20, 20) : Rgb(250, 250, 250));
+    const float kx = w * 0.45f, ky = ht * 0.72f;
+    const glm::vec3 body =
+        glm::vec3(0.5f) + 0.45f * glm::cos(glm::radians(glm::vec3(hue + 180, hue + 300, hue + 60)));
+    p.RoundRect(kx - 50, ky - 18, 100, 22, 8, Colour(body, 1.0f));
+    p.RoundRect(kx - 14, ky - 34, 30, 20, 8, Rgb(235, 235, 240));
+    p.Circle({kx - 32, ky + 8}, 11, Rgb(25, 25, 28));
+    p.Circle({kx + 34, ky + 8}, 11, Rgb(25, 25, 28));
+    for (int i = 0; i < 3; ++i)
+        p.Line({kx - 70 - 18.0f * i, ky - 12 + 8.0f * i}, {kx - 58 - 18.0f * i, ky - 12 + 8.0f * i}, 3,
+               Rgb(255, 255, 255));
+    return p.image;
+}
+
+Image Coin() {
+    const int s = 64;
+    Painter p(s, s);
+    p.Circle({s * 0.5f, s * 0.5f}, s * 0.46f, Rgb(214, 150, 20));
+    p.Circle({s * 0.5f, s * 0.5f}, s * 0.36f, Rgb(255, 206, 60));
+    p.RoundRect(s * 0.44f, s * 0.28f, s * 0.12f, s * 0.44f, 3, Rgb(214, 150, 20));
+    return p.image;
+}
+
 std::function<Image()> Maker(const std::string& name, const FontAtlas* font) {
     const std::string key = Key(name);
     if (key.empty()) return {};
@@ -538,6 +576,8 @@ std::function<Image()> Maker(const std::string& name, const FontAtlas* font) {
         return [key, font] { return Sign(key.substr(6), Hash(key), true, font); };
     if (StartsWith(key, "CROWD") && key.size() > 5 && key.find_first_not_of("0123456789", 5) == std::string::npos)
         return [key] { return Crowd(static_cast<int>(key[key.size() - 1] - '0')); };
+    if (StartsWith(key, "PROMO")) return [key] { return PromoPoster(Hash(key)); };
+    if (key == "COIN") return Coin;
     return {};
 }
 

@@ -14,7 +14,8 @@ namespace tw {
 // avatars ("Avatar..."), digits ("0".."9", "Digit7"), start lights ("LightRed", "LightGreen",
 // "LightAmber", "LightOff"), glows ("...Glow"), arrows ("ArrowLeft" and so on), pedals
 // ("PedalGas", "PedalBrake"), the struck-out mark ("EliminatedMark"), signs with a word on them
-// ("BannerHello", "PosterHello") and frames of a cheering crowd ("Crowd0", "Crowd1"...). Every other name is a
+// ("BannerHello", "PosterHello"), frames of a cheering crowd ("Crowd0", "Crowd1"...), promoted
+// games' posters ("Promo...", each name its own colours) and the coin ("Coin"). Every other name is a
 // plain panel: IsPanel says so, and the UI draws it as a rounded rectangle in the widget's colour.
 class SpriteLibrary {
   public:
