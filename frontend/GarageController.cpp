@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "frontend/GarageKartShow.h"
+#include "frontend/MainmenuHandler.h"
 #include "race/PlayerData.h"
 
 namespace {
@@ -57,6 +58,7 @@ void GarageController::GarageSelectionHandler() {
         tw::Log::Error("garage: the stored kart " + std::to_string(k) + " is not owned; showing kart 0");
         k = 0;
     }
+    if (tw::GameObject* set = garageSet.get()) set->SetActive(true);
     ShowKart(k);
 }
 
@@ -64,6 +66,7 @@ void GarageController::ShowKart(int index) {
     SetActiveKart(kartSelectionCounter, false);
     kartSelectionCounter = index;
     SetActiveKart(index, true);
+    if (MainmenuHandler* m = menu.get()) m->kartSelectionCounter = index;
     SetPriceAndName(index);
     SetControls(index);
     SetArrows();
@@ -193,6 +196,7 @@ void GarageController::SetActiveKart(int kartNum, bool isActive) {
 void GarageController::DeactivateAllKarts() {
     for (auto& kart : allVehicles)
         if (tw::GameObject* k = kart.get()) k->SetActive(false);
+    if (tw::GameObject* set = garageSet.get()) set->SetActive(false);
 }
 
 void GarageController::OnKartTweenComplete() {

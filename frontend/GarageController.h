@@ -6,6 +6,8 @@
 #include "engine/ui/Widgets.h"
 #include "race/LevelData.h"
 
+class MainmenuHandler;
+
 // The garage screen of the main menu: one kart model on the display point at a time, arrows to
 // step through the karts, buying with coins, unlocking by rewarded video and choosing the kart to
 // race. The menu calls GarageSelectionHandler on the way in and ConfirmKart on the way forward;
@@ -25,6 +27,8 @@ class GarageController : public tw::Component {
     tw::Handle<tw::Button> nextButton;
     tw::Handle<tw::Button> prevButton;
     tw::Handle<tw::GameObject> nocoinss;  // the not-enough-coins notice
+    // The 3D garage set: shown on entry, put away with the karts when the garage is left.
+    tw::Handle<tw::GameObject> garageSet;
     // The coin display to refresh after a purchase (the menu's SetTotalCoins), when there is one.
     tw::Listener coinsChanged;
     // Where a kart model starts its slide to the display point, relative to that point.
@@ -54,6 +58,9 @@ class GarageController : public tw::Component {
     // The kart a requested rewarded video will unlock; -1 when none is waiting.
     int pendingRewardKart() const { return pendingRewardKart_; }
     int KartCount() const;
+
+    // The menu whose way forward stores its own copy of the kart on show; kept in step.
+    tw::Handle<MainmenuHandler> menu;
 
   private:
     void ShowKart(int index);

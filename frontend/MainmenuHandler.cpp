@@ -156,6 +156,8 @@ void MainmenuHandler::PlayButton() {
             state = MainmenuState::KartSelection;
             break;
         case MainmenuState::KartSelection:
+            // Only an owned kart can race, whatever pressed the way forward (a key, a script).
+            if (!PlayerData::IsKartOwned(kartSelectionCounter)) return;
             GarageCall("DeactivateAllKarts");
             Show(liveMainmenuScene, false);
             Show(garrageSelectionScene, false);

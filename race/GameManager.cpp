@@ -305,6 +305,10 @@ void GameManager::Start() {
         selected < static_cast<int>(playerKarts.size()) ? playerKarts[selected].get() : nullptr;
     tw::CarController* car = kart ? kart->GetComponent<tw::CarController>() : nullptr;
     currentKart = car ? car->HandleAs<tw::CarController>() : tw::Handle<tw::CarController>();
+    if (car)
+        tw::Log::Info("player kart " + std::to_string(selected) + ": top speed " +
+                      std::to_string(car->topSpeedKmh) + " km/h, acceleration " +
+                      std::to_string(car->acceleration) + ", grip " + std::to_string(car->grip));
     tw::PlayerVehicle::SetActive(car);
     Invoke("StartCameraCutSCene", kHandOverSeconds);
     SetActive(startAnimCanvas, true);

@@ -73,6 +73,7 @@ GarageScreen GarageScreenBuilder::Build(tw::Scene& scene, GameObject& panel, Gam
     garage->allKartsProperties = karts;
     out.garage = garage;
     out.set = BuildSet(scene, *garage, karts);
+    garage->garageSet = out.set->handle();
     out.panel = &panel;
 
     const glm::vec2 bottom{0.5f, 1.0f}, centre{0.5f, 0.5f};

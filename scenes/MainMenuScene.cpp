@@ -15,6 +15,7 @@
 #include "race/ContentLoader.h"
 #include "race/PlayerData.h"
 #include "race/RaceOptions.h"
+#include "scenes/PlayerScreens.h"
 #include "scenes/RaceContent.h"
 #include "scenes/Spinner.h"
 #include "scenes/UiFactory.h"
@@ -485,6 +486,7 @@ void BuildMainMenuScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     BuildGarageAndModes(scene, parts);
     BuildLevelList(scene, parts);
     BuildOverlays(scene, parts, overlay);
+    AddPlayerScreens(scene, parts, *content, settings);
     PresentationHooks::Menu(scene, parts, *content);
 
     // Keyboard and game-controller focus over whatever buttons can be pressed; on the level list
