@@ -46,12 +46,11 @@ void AddPlayerScreens(tw::Scene& scene, MenuSceneParts& parts, const RaceContent
         ProfileScreenBuilder::BuildStats(scene, *panel, static_cast<int>(content.karts.size()),
                                          std::max(1, levels - 3));
     }
-    if (tw::GameObject* panel = Content(parts.leaderboardPanel, "LeaderboardPanelContent"))
+    if (tw::GameObject* panel = Content(parts.leaderboardPanel, "LeaderboardPanelContent")) {
         ProfileScreenBuilder::BuildLeaderBoard(scene, *panel);
-    if (parts.mainmenuScreen) {
+        // The maker's other games on either side of the board, clear of the panel's buttons.
         const std::vector<PromotedGame> games = PromotedGames::FromSettings(settings);
-        // Below the reward buttons on the left, and between the play button and the right column.
-        ProfileScreenBuilder::BuildSlider(scene, *parts.mainmenuScreen, {0, 0}, {24, 462}, games);
-        ProfileScreenBuilder::BuildAdsButton(scene, *parts.mainmenuScreen, {0, 0}, {858, 468}, games);
+        ProfileScreenBuilder::BuildSlider(scene, *panel, {0.0f, 0.5f}, {10, 0}, games);
+        ProfileScreenBuilder::BuildAdsButton(scene, *panel, {1.0f, 0.5f}, {-70, 0}, games);
     }
 }

@@ -143,6 +143,7 @@ TEST_F(FrontEnd, NavigationHandlersActOnlyInTheirStates) {
     EXPECT_EQ(Menu().state, MainmenuState::KartSelection);
     EXPECT_FALSE(Object("LiveMainmenuScene")->activeSelf());
     EXPECT_TRUE(Shown("GaragePanel"));
+    PlayerData::SetKartUnlocked("0,3,");  // only an owned kart goes forward
     Menu().kartSelectionCounter = 3;
     Menu().PlayButton();
     EXPECT_EQ(Menu().state, MainmenuState::LevelSelection);
