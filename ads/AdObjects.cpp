@@ -1,6 +1,7 @@
 #include "ads/AdObjects.h"
 
 #include "ads/AppOpenAdManager.h"
+#include "ads/GDPRScript.h"
 #include "ads/GoogleAdMobController.h"
 #include "engine/Scene.h"
 
@@ -31,5 +32,9 @@ GoogleAdMobController* CreateAdObjects(tw::Scene& scene, const nlohmann::json& s
     auto* appOpen = scene.CreateObject("AppOpenAdManager")->AddComponent<AppOpenAdManager>();
     appOpen->AD_UNIT_ID = Text(units, "appOpen");
     appOpen->testAds = ads->testAds;
+    // The consent flow outlives the start-up scene: the form may still be up when the menu loads.
+    tw::GameObject* consent = scene.CreateObject("GDPRScript");
+    consent->MarkDontDestroyOnLoad();
+    consent->AddComponent<GDPRScript>();
     return ads;
 }

@@ -1,5 +1,7 @@
 #include "ads/GoogleAdMobController.h"
 
+#include "ads/GDPRScript.h"
+
 #include <exception>
 
 #include "analytics/AnalyticsEvents.h"
@@ -76,9 +78,18 @@ void GoogleAdMobController::Start() {
     ads::MobileAds::SetRequestConfiguration(configuration);
     // The block list is known before any banner is asked for.
     BlockedDevices();
-    BeginStartUp();
+    // No ad request goes out before the player's consent answer is known.
+    if (GDPRScript::FlowPending())
+        StartCoroutine(StartUpAfterConsent());
+    else
+        BeginStartUp();
     isAppOpen = true;
     tw::Device::SetSleepTimeout(-1);
+}
+
+tw::Routine GoogleAdMobController::StartUpAfterConsent() {
+    while (GDPRScript::FlowPending()) co_await tw::WaitForNextFrame{};
+    BeginStartUp();
 }
 
 void GoogleAdMobController::BeginStartUp() {

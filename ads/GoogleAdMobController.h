@@ -121,6 +121,7 @@ class GoogleAdMobController : public tw::Component {
   private:
     struct InterstitialSlot;
     void BeginStartUp();
+    tw::Routine StartUpAfterConsent();
     void Initialise();
     tw::Routine RetryInitialise();
     void HandleInitCompleteAction(const sdk::ads::InitializationStatus& status);

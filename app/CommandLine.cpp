@@ -55,6 +55,7 @@ const char* HelpText() {
            "  --ad-network MODE     every ad unit answers fill, no-fill, load-failure or show-failure;\n"
            "                        no-init: the ad network never finishes starting\n"
            "  --ad-settings FILE    per-unit answers of the ad network (JSON)\n"
+           "  --consent MODE        the consent service answers required, not-required or error\n"
            "  --races N             --autoplay from the splash: play N races through the menus (default 1)\n"
            "  --script FILE         timed input: lines like 'at 13.0 click PlayButton', 'at 20 key Escape',\n"
            "                        'at 25 focus off' (with --autoplay the script presses the buttons)\n"
@@ -151,6 +152,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
         } else if (arg == "--ad-settings") {
             if (!value(v) || v.empty()) return fail("--ad-settings needs a file name");
             o.adSettings = std::string(v);
+        } else if (arg == "--consent") {
+            if (!value(v) || (v != "required" && v != "not-required" && v != "error"))
+                return fail("--consent must be required, not-required or error");
+            o.consent = std::string(v);
         } else if (arg == "--races") {
             int n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 1) return fail("--races needs a whole number >= 1");

@@ -27,6 +27,7 @@ struct AppOptions {
     std::optional<std::string> deviceModel;
     std::string adNetwork;   // fill | no-fill | load-failure | show-failure | no-init
     std::string adSettings;  // JSON file of per-unit behaviour
+    std::string consent;     // required | not-required | error: the consent service's answer
     std::optional<int> races;  // --autoplay through the menus: how many races (default 1)
     std::string script;        // timed input commands
     std::string dumpUi;        // what the screen shows, written at exit

@@ -17,6 +17,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Widgets.h"
 #include "sdk/ads/AdLayer.h"
+#include "sdk/ads/Consent.h"
 #include "sdk/ads/AdOverlay.h"
 #include "sdk/ads/AppStateEventNotifier.h"
 
@@ -185,6 +186,11 @@ void DesktopRunner::ClickBound(KeyCode key) {
     // A full-screen ad takes every key: the back key closes it once it may be closed.
     if (sdk::ads::AdOverlay* ad = sdk::ads::AdLayer::Overlay()) {
         if (key == KeyCode::Escape && ad->closeButton && ad->closeButton->activeInHierarchy()) ad->Close();
+        return;
+    }
+    // The consent form is modal too: the back key dismisses it.
+    if (sdk::ads::ConsentOverlay* form = sdk::ads::ConsentForm::Overlay()) {
+        if (key == KeyCode::Escape) form->Dismiss();
         return;
     }
     auto it = bindings_.find(key);

@@ -45,6 +45,7 @@
 #include "localisation/LocalisationContent.h"
 #include "scenes/RaceContent.h"
 #include "sdk/ads/AdNetwork.h"
+#include "sdk/ads/Consent.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +93,7 @@ void ConfigureAdNetwork(const AppOptions& o, uint64_t seed) {
         if (auto error = sdk::ads::AdNetworkSettings::ApplyFile(o.adSettings, settings))
             tw::Log::Error("Ad settings ignored: " + *error);
     if (!o.adNetwork.empty()) sdk::ads::AdNetworkSettings::ApplyMode(o.adNetwork, settings);
+    if (!o.consent.empty()) settings.consent = o.consent;
     sdk::ads::AdNetwork::Configure(settings);
     sdk::ads::AdNetwork::Seed(seed);
 }
@@ -218,6 +220,7 @@ int RunGame(const AppOptions& o) {
     // store says so in its own error line.
     const std::string dataDir = tw::DataDir::Resolve(o.dataDir);
     tw::PlayerPrefs::Open(dataDir);
+    sdk::ads::ConsentInformation::SetStorageDirectory(dataDir);
     if (o.printPrefs) {
         for (const std::string& line : tw::PlayerPrefs::DescribeAll()) std::printf("%s\n", line.c_str());
         tw::PlayerPrefs::Close();

@@ -13,6 +13,7 @@
 #include "engine/SceneManager.h"
 #include "frontend/MenuFocus.h"
 #include "sdk/ads/AdLayer.h"
+#include "sdk/ads/Consent.h"
 #include "sdk/ads/AdOverlay.h"
 
 namespace {
@@ -101,6 +102,11 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
             c.target = Lower(w[3]);
             if (c.target != "skip" && c.target != "close" && c.target != "watch")
                 return fail("ad takes skip, close or watch");
+        } else if (verb == "consent") {
+            c.kind = Kind::Consent;
+            c.target = Lower(w[3]);
+            if (c.target != "yes" && c.target != "no" && c.target != "dismiss")
+                return fail("consent takes yes, no or dismiss");
         } else {
             return fail("unknown command \"" + w[2] + "\"");
         }
@@ -166,6 +172,19 @@ void InputScript::Run(const Command& c) {
             if (c.target == "skip") ad->Skip();
             if (c.target == "close") ad->Close();
             tw::Log::Info("script: ad " + c.target + (c.target == "watch" ? " (" + std::to_string(ad->remaining) + " s left)" : ""));
+            break;
+        }
+        case Kind::Consent: {
+            sdk::ads::ConsentOverlay* form = sdk::ads::ConsentForm::Overlay();
+            if (!form) {
+                tw::Log::Error("script line " + std::to_string(c.line) + ": no consent form is up");
+                break;
+            }
+            tw::Log::Info("script: consent " + c.target);
+            if (c.target == "dismiss")
+                form->Dismiss();
+            else
+                form->Answer(c.target == "yes");
             break;
         }
     }

@@ -12,11 +12,13 @@
 //   at 25 focus off              the window loses (or, with "on", regains) focus
 //   at 30 ad skip                a full-screen ad on screen: skip to its countdown's end, close it,
 //                                or (watch) log how long it still counts down
+//   at 2 consent yes             the consent form on screen: give consent, refuse it (no), or
+//                                dismiss the form without an answer
 // Blank lines and lines starting with '#' are skipped. A click that finds no live button of that
 // name, or one that cannot be pressed there, is logged as an error line and the run goes on.
 class InputScript {
   public:
-    enum class Kind { Click, Key, Focus, Ad };
+    enum class Kind { Click, Key, Focus, Ad, Consent };
     struct Command {
         double at = 0.0;
         Kind kind = Kind::Click;

@@ -44,6 +44,7 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadValues) {
         {"tarnwheel", "--autoplay", "--idle"},
         {"tarnwheel", "--whatever"},
         {"tarnwheel", "--seed", "-5"},
+        {"tarnwheel", "--consent", "maybe"},
     };
     for (const auto& args : bad) {
         AppOptions x;
