@@ -1,5 +1,6 @@
 #include "ads/AppOpenAdManager.h"
 
+#include "ads/GDPRScript.h"
 #include "ads/GoogleAdMobController.h"
 #include "engine/Device.h"
 #include "engine/GameObject.h"
@@ -16,6 +17,15 @@ namespace ads = sdk::ads;
 
 tw::SharedHandle<AppOpenAdManager> AppOpenAdManager::instance;
 std::function<AppOpenAdManager::Clock::time_point()> AppOpenAdManager::Now = [] { return Clock::now(); };
+
+namespace {
+// Runs `then` once the consent flow of the run has ended; owned by the component, so it stops
+// with it.
+tw::Routine AfterConsent(std::function<void()> then) {
+    while (GDPRScript::FlowPending()) co_await tw::WaitForNextFrame{};
+    then();
+}
+}  // namespace
 
 bool AppOpenAdManager::IsAdAvailable() const {
     return ad && Now() - loadTime < kFreshFor;
@@ -36,7 +46,11 @@ void AppOpenAdManager::Start() {
     adclosed = false;
     if (testAds) AD_UNIT_ID = GoogleAdMobController::kTestAppOpenUnit;
     linkSeen_ = tw::Device::lastOpenedUrl();
-    LoadAd();
+    // No ad request goes out before the player's consent answer is known.
+    if (GDPRScript::FlowPending())
+        StartCoroutine(AfterConsent([this] { LoadAd(); }));
+    else
+        LoadAd();
     ads::AppStateEventNotifier::AppStateChanged() += [weak = Weak()](ads::AppState state) {
         Post(weak, [state](AppOpenAdManager& m) { m.OnAppStateChanged(state); });
     };

@@ -214,7 +214,7 @@ void ConsentForm::Show(std::function<void(std::optional<FormError>)> onDismissed
 
     auto* body = scene->CreateObject("ConsentMessage", &card->gameObject())->AddComponent<tw::Text>();
     body->SetAnchor({0.5f, 0.0f});
-    body->anchoredPosition = {0.0f, 200.0f};
+    body->anchoredPosition = {0.0f, 170.0f};
     body->sizeDelta = {820.0f, 180.0f};
     body->text =
         "May we and our partners use your data to show you ads that suit you?\n"

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "ads/AppOpenAdManager.h"
 #include "ads/GDPRScript.h"
 #include "app/InputScript.h"
 #include "engine/Time.h"
@@ -46,6 +47,9 @@ class Consent : public AdsTest {
         network.consent = mode;
         return Boot([](GoogleAdMobController& c) {
             c.gameObject().scene().CreateObject("GDPRScript")->AddComponent<GDPRScript>();
+            auto* appOpen =
+                c.gameObject().scene().CreateObject("AppOpenAdManager")->AddComponent<AppOpenAdManager>();
+            appOpen->AD_UNIT_ID = "unit/app-open";
         });
     }
     GDPRScript* Script() {
@@ -88,6 +92,7 @@ TEST_P(ConsentModes, AdsStartOnlyOnceTheFlowHasEnded) {
         ConsentForm::Overlay()->Answer(true);
     }
     ASSERT_TRUE(Pump([] { return AdNetwork::CountRequests("rewarded") > 0; }));
+    EXPECT_EQ(AdNetwork::CountRequests("app-open"), 1);
     EXPECT_FALSE(GDPRScript::FlowPending());
     EXPECT_EQ(Script()->stage(), GDPRScript::Stage::Done);
     EXPECT_EQ(ConsentForm::Overlay(), nullptr);
