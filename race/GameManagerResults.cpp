@@ -25,6 +25,11 @@
 #include "vehicle/RaceCamera.h"
 
 namespace {
+
+// The kart column of a result row: the garage kart the racer drives, by its name.
+std::string KartModel(const CarStats& stats) {
+    return stats.kartModel.empty() ? "kart" : stats.kartModel;
+}
 constexpr float kHardStop = 20000.0f;
 constexpr int kRandomLevelMark = 5;
 
@@ -134,9 +139,10 @@ void GameManager::SetWinPannelRankItems() {
         if (!row) continue;
         if (mode == 2) {
             if (stats->carName == CarStats::kPlayerName)
-                row->SetRankProperties(stats->carCurrentPos, stats->carName, "kart", stats->carCurrentPos);
+                row->SetRankProperties(stats->carCurrentPos, stats->carName, KartModel(*stats),
+                                       stats->carCurrentPos);
         } else {
-            row->SetRankProperties(stats->carCurrentPos, stats->carName, "kart", std::string(),
+            row->SetRankProperties(stats->carCurrentPos, stats->carName, KartModel(*stats), std::string(),
                                    stats->totalTimeTaken);
         }
     }
@@ -167,7 +173,7 @@ void GameManager::AddItemWinPannel() {
     if (!stats) return;
     tw::GameObject* copy = AddResultsRow();
     if (auto* row = copy ? copy->GetComponent<RankPropertiesWinPannel>() : nullptr)
-        row->SetRankProperties(stats->carCurrentPos, stats->carName, "kart", std::string(),
+        row->SetRankProperties(stats->carCurrentPos, stats->carName, KartModel(*stats), std::string(),
                                stats->totalTimeTaken);
 }
 

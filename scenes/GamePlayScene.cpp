@@ -112,6 +112,7 @@ GameObject* BuildKart(Scene& scene, const std::string& name, const KartPropertie
     auto* counter = kart->AddComponent<CheckPointTriggered>();
     counter->thisKart = kart->handle();
     auto* stats = kart->AddComponent<CarStats>();
+    stats->kartModel = props.kartName;
     if (player) {
         stats->carName = CarStats::kPlayerName;
     } else {
@@ -721,7 +722,11 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
         std::clamp((MainmenuHandler::levelSelected - 1) / 28.0f, 0.0f, 1.0f);
     for (int i = 0; i < content->computerKarts; ++i) {
         KartProperties props = playerProps;
-        if (!karts.empty()) props.color = karts[(selected + i + 1) % karts.size()].color;
+        if (!karts.empty()) {
+            const KartProperties& look = karts[(selected + i + 1) % karts.size()];
+            props.color = look.color;
+            props.kartName = look.kartName;
+        }
         GameObject* kart = BuildKart(scene, "AIKart" + std::to_string(i + 1), props, false);
         auto* driver = kart->AddComponent<tw::AIDriver>();
         driver->skill = tw::Random::Range(0.2f + 0.4f * progress, 0.55f + 0.4f * progress);

@@ -11,6 +11,7 @@ class CarStats : public tw::Component {
     tw::Handle<tw::Text> posText;
     tw::Handle<tw::TextMesh> nameText;  // floats over the kart
     std::string carName;                // "You" on the player's kart
+    std::string kartModel;              // the garage kart it looks like, for the result rows
     int carCurrentPos = 0;              // place counted from 0
     int carStartPos = 1;
     bool statusRaceCompleted = false;

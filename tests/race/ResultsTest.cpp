@@ -63,6 +63,7 @@ TEST_F(Results, RowsShowFinishersTimesAndGrowingRandomMarginsBehindThePlayer) {
     CarStats& player = StatsAt(gm, 0);
     Finish(StatsAt(gm, 1), 0, 60);
     Finish(player, 1, 75);
+    StatsAt(gm, 1).kartModel = "Comet";
     StatsAt(gm, 2).carCurrentPos = 2;
     StatsAt(gm, 3).carCurrentPos = 3;
     tw::LogCapture log;
@@ -82,8 +83,11 @@ TEST_F(Results, RowsShowFinishersTimesAndGrowingRandomMarginsBehindThePlayer) {
     EXPECT_LE(fourth - third, 19);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(rows[i]->posText->text, std::to_string(i + 1));
-        EXPECT_EQ(rows[i]->kartName->text, "kart");
+        // Each row names the kart its racer drives, not a placeholder.
+        EXPECT_NE(rows[i]->kartName->text, "kart");
+        EXPECT_FALSE(rows[i]->kartName->text.empty());
     }
+    EXPECT_EQ(rows[0]->kartName->text, "Comet");
     EXPECT_EQ(gm.winPannelPosText->text, "2nd");
     EXPECT_EQ(gm.posPannelInWin->text, "2nd");
     EXPECT_EQ(gm.scoreLevelText->text, "400");
