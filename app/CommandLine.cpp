@@ -27,7 +27,8 @@ bool ParseNumber(std::string_view text, T& out) {
 const char* UsageLine() {
     return "usage: tarnwheel [--headless] [--level N] [--mode race|battle] [--autoplay|--idle] [--seconds S] "
            "[--frames N] [--fast] [--seed N] [--report FILE] [--screenshot FILE] [--data-dir DIR] "
-           "[--content-dir DIR] [--print-prefs] [--log-level info|error] [--show-fps] [--races N] [--script FILE] "
+           "[--content-dir DIR] [--print-prefs] [--log-level info|error] [--show-fps] [--races N] [--script "
+           "FILE] "
            "[--dump-ui FILE] [--deliver-notifications] [--print-notifications] [--now TIME] "
            "[--open-notification ID]";
 }
@@ -140,13 +141,15 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
             o.logLevel = std::string(v);
         } else if (arg == "--memory-mb") {
             int n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n < 0) return fail("--memory-mb needs a whole number >= 0");
+            if (!value(v) || !ParseNumber(v, n) || n < 0)
+                return fail("--memory-mb needs a whole number >= 0");
             o.memoryMb = n;
         } else if (arg == "--device-model") {
             if (!value(v) || v.empty()) return fail("--device-model needs a model name");
             o.deviceModel = std::string(v);
         } else if (arg == "--ad-network") {
-            if (!value(v) || (v != "fill" && v != "no-fill" && v != "load-failure" && v != "show-failure" && v != "no-init"))
+            if (!value(v) || (v != "fill" && v != "no-fill" && v != "load-failure" && v != "show-failure" &&
+                              v != "no-init"))
                 return fail("--ad-network must be fill, no-fill, load-failure, show-failure or no-init");
             o.adNetwork = std::string(v);
         } else if (arg == "--ad-settings") {

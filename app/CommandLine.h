@@ -25,15 +25,15 @@ struct AppOptions {
     // Device facts and the ad network stand-in's behaviour, for tests.
     std::optional<int> memoryMb;
     std::optional<std::string> deviceModel;
-    std::string adNetwork;   // fill | no-fill | load-failure | show-failure | no-init
-    std::string adSettings;  // JSON file of per-unit behaviour
-    std::string consent;     // required | not-required | error: the consent service's answer
+    std::string adNetwork;     // fill | no-fill | load-failure | show-failure | no-init
+    std::string adSettings;    // JSON file of per-unit behaviour
+    std::string consent;       // required | not-required | error: the consent service's answer
     std::optional<int> races;  // --autoplay through the menus: how many races (default 1)
     std::string script;        // timed input commands
     std::string dumpUi;        // what the screen shows, written at exit
     bool deliverNotifications = false;
     bool printNotifications = false;
-    std::string now;                     // ISO 8601; empty: the system clock
+    std::string now;                      // ISO 8601; empty: the system clock
     std::optional<int> openNotification;  // the shown notification that opened the game
 };
 

@@ -17,9 +17,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Widgets.h"
 #include "sdk/ads/AdLayer.h"
-#include "sdk/ads/Consent.h"
 #include "sdk/ads/AdOverlay.h"
 #include "sdk/ads/AppStateEventNotifier.h"
+#include "sdk/ads/Consent.h"
 
 using tw::Input;
 using tw::KeyCode;

@@ -19,15 +19,13 @@
 #include "app/LeakCheck.h"
 #include "app/MenuAutopilot.h"
 #include "app/UiDump.h"
-#include "notifications/NotificationRun.h"
-#include "notifications/NotificationsObject.h"
+#include "engine/AudioBackend.h"
 #include "engine/DataDir.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/HeadlessRunner.h"
 #include "engine/Log.h"
 #include "engine/MixerAudioBackend.h"
-#include "engine/AudioBackend.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
@@ -35,14 +33,16 @@
 #include "engine/Time.h"
 #include "engine/gfx/Window.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/ui/FrameTimeOverlay.h"
 #include "frontend/MainmenuHandler.h"
+#include "localisation/LocalisationContent.h"
+#include "notifications/NotificationRun.h"
+#include "notifications/NotificationsObject.h"
 #include "race/ContentLoader.h"
 #include "race/GameManager.h"
 #include "race/RaceOptions.h"
 #include "race/RaceReport.h"
-#include "engine/ui/FrameTimeOverlay.h"
 #include "scenes/GamePlayScene.h"
-#include "localisation/LocalisationContent.h"
 #include "scenes/RaceContent.h"
 #include "sdk/ads/AdNetwork.h"
 #include "sdk/ads/Consent.h"
@@ -77,8 +77,10 @@ struct StopRule {
     bool Reached(long frames_run) const {
         if (frames && frames_run >= *frames) return true;
         if (seconds && tw::Time::time + 1e-9 >= *seconds) return true;
-        if (untilRaceOver && (RaceReport::RaceOver() || tw::Time::unscaledTime >= kRaceRealTimeLimit)) return true;
-        if (autopilot && (autopilot->done() || tw::Time::unscaledTime >= kMenuRaceRealTimeLimit * races)) return true;
+        if (untilRaceOver && (RaceReport::RaceOver() || tw::Time::unscaledTime >= kRaceRealTimeLimit))
+            return true;
+        if (autopilot && (autopilot->done() || tw::Time::unscaledTime >= kMenuRaceRealTimeLimit * races))
+            return true;
         return false;
     }
 };
@@ -159,7 +161,8 @@ Display OpenDisplay(const std::string& contentDir) {
     std::string error;
     d.window = tw::Window::Create(desc, &error);
     if (!d.window) {
-        std::fprintf(stderr, "tarnwheel: cannot open the game window (%s); --headless runs without one\n", error.c_str());
+        std::fprintf(stderr, "tarnwheel: cannot open the game window (%s); --headless runs without one\n",
+                     error.c_str());
         return d;
     }
     KeepLoadedLibrariesForLeakReports();
@@ -205,14 +208,16 @@ std::string ResolveContentDir(const std::string& option) {
     if (!option.empty()) return option;
     if (const char* env = std::getenv("TARNWHEEL_CONTENT_DIR"); env && *env) return env;
     const fs::path exeDir = ExecutableDir();
-    for (const fs::path& candidate : {exeDir / "content", exeDir / ".." / "content", fs::path(TW_SOURCE_DIR) / "content"})
+    for (const fs::path& candidate :
+         {exeDir / "content", exeDir / ".." / "content", fs::path(TW_SOURCE_DIR) / "content"})
         if (HasContent(candidate)) return fs::weakly_canonical(candidate).string();
     return (fs::path(TW_SOURCE_DIR) / "content").string();
 }
 
 int RunGame(const AppOptions& o) {
     tw::Log::SetMinLevel(o.logLevel == "error" ? tw::LogLevel::Error : tw::LogLevel::Info);
-    const uint64_t seed = o.randomSeed.value_or(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const uint64_t seed = o.randomSeed.value_or(
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     tw::Random::InitState(seed);
     ConfigureAdNetwork(o, seed);
 
@@ -261,7 +266,8 @@ int RunGame(const AppOptions& o) {
         return 2;
     }
 
-    if (o.headless && !o.screenshot.empty()) tw::Log::Error("--screenshot needs the window; this headless run saves none");
+    if (o.headless && !o.screenshot.empty())
+        tw::Log::Error("--screenshot needs the window; this headless run saves none");
     // Headless runs keep the real clips (their lengths matter) but never open a device.
     tw::AudioBackend::Install(std::make_unique<tw::MixerAudioBackend>(!o.headless));
     RaceOptions::contentDir = contentDir;
@@ -329,9 +335,9 @@ int RunGame(const AppOptions& o) {
         MainmenuHandler::Mode = battle ? 2 : 1;
         MainmenuHandler& menu = MainmenuHandler::Publish(battle ? 2 : 1);
         // The menu's flag pictures, drawn from their names.
-        menu.FlagsSPrites = {"Flag_INDIA", "Flag_THAILAND", "Flag_UAE",  "Flag_SOUTHKOREA", "Flag_BRAZIL",
-                             "Flag_US",    "Flag_07",       "Flag_08",   "Flag_09",         "Flag_10",
-                             "Flag_11",    "Flag_12",       "Flag_13",   "Flag_14"};
+        menu.FlagsSPrites = {"Flag_INDIA", "Flag_THAILAND", "Flag_UAE", "Flag_SOUTHKOREA", "Flag_BRAZIL",
+                             "Flag_US",    "Flag_07",       "Flag_08",  "Flag_09",         "Flag_10",
+                             "Flag_11",    "Flag_12",       "Flag_13",  "Flag_14"};
         tw::SceneManager::LoadSceneNow("GamePlay");
         // The splash is skipped: its surviving analytics object comes with the race instead.
         if (tw::Scene* scene = tw::SceneManager::ActiveScene()) {
@@ -353,7 +359,8 @@ int RunGame(const AppOptions& o) {
     if (o.headless && GameManager::raceCouldNotStart) status = 1;
     if (o.headless && o.level && !RaceReport::RaceOver()) {
         if (!o.seconds && !o.frames) {
-            tw::Log::Error("The race did not end within " + std::to_string(static_cast<int>(kRaceRealTimeLimit)) + " s");
+            tw::Log::Error("The race did not end within " +
+                           std::to_string(static_cast<int>(kRaceRealTimeLimit)) + " s");
             status = 1;
         }
     }

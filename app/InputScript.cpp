@@ -13,8 +13,8 @@
 #include "engine/SceneManager.h"
 #include "frontend/MenuFocus.h"
 #include "sdk/ads/AdLayer.h"
-#include "sdk/ads/Consent.h"
 #include "sdk/ads/AdOverlay.h"
+#include "sdk/ads/Consent.h"
 
 namespace {
 std::string Lower(std::string s) {
@@ -171,7 +171,8 @@ void InputScript::Run(const Command& c) {
             }
             if (c.target == "skip") ad->Skip();
             if (c.target == "close") ad->Close();
-            tw::Log::Info("script: ad " + c.target + (c.target == "watch" ? " (" + std::to_string(ad->remaining) + " s left)" : ""));
+            tw::Log::Info("script: ad " + c.target +
+                          (c.target == "watch" ? " (" + std::to_string(ad->remaining) + " s left)" : ""));
             break;
         }
         case Kind::Consent: {

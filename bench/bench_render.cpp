@@ -64,7 +64,6 @@ class TimedRenderer : public tw::Renderer {
     tw::SceneRenderer& inner_;
 };
 
-
 void BM_RaceFrame720p(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const TrackRun run = kTracks[state.range(0)];

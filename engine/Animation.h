@@ -9,7 +9,7 @@ namespace tw {
 
 // Named clips on an object (the scene content decides what they look like); play, stop, query.
 class Animation : public Component {
-public:
+  public:
     std::map<std::string, float> clips;  // name -> length in seconds
     std::string defaultClip;
 
@@ -22,14 +22,14 @@ public:
 
     void Update() override;
 
-private:
+  private:
     std::string playing_;
     float elapsed_ = 0.0f;
 };
 
 // State-machine parameters that presentation reads (flags such as "OutOfTime").
 class Animator : public Component {
-public:
+  public:
     void SetBool(const std::string& name, bool value) { bools_[name] = value; }
     bool GetBool(const std::string& name) const {
         auto it = bools_.find(name);
@@ -38,7 +38,7 @@ public:
     void SetTrigger(const std::string& name) { triggers_.push_back(name); }
     std::vector<std::string> TakeTriggers() { return std::exchange(triggers_, {}); }
 
-private:
+  private:
     std::map<std::string, bool> bools_;
     std::vector<std::string> triggers_;
 };

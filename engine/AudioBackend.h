@@ -8,7 +8,7 @@ namespace tw {
 // What sound sources need from a sound device. The silent backend keeps the same state as a real
 // one (voices end when their clip would have ended) without making a sound.
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual bool HasClip(const std::string& clip) const = 0;
     virtual float ClipLength(const std::string& clip) const = 0;
@@ -29,7 +29,7 @@ public:
 };
 
 class SilentAudioBackend : public AudioBackend {
-public:
+  public:
     // Clips known by name and length; unknown names play for one second so that callers behave.
     void AddClip(const std::string& name, float seconds) { clips_[name] = seconds; }
     bool HasClip(const std::string& clip) const override { return clips_.count(clip) != 0; }
@@ -43,7 +43,7 @@ public:
     void SetPaused(bool paused) override { paused_ = paused; }
     void Advance(float seconds) override;
 
-private:
+  private:
     struct Voice {
         float remaining;
         float length;

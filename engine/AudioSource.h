@@ -8,7 +8,7 @@ namespace tw {
 
 // Plays clips by name through the current sound device.
 class AudioSource : public Component {
-public:
+  public:
     std::string clip;
     bool loop = false;
     bool playOnAwake = false;
@@ -29,7 +29,7 @@ public:
     void OnDisable() override { Stop(); }
     void OnDestroy() override { Stop(); }
 
-private:
+  private:
     float EffectiveVolume(float scale = 1.0f) const;
     float volume_ = 1.0f;
     float pitch_ = 1.0f;
@@ -40,7 +40,7 @@ private:
 
 // The one listener: global volume and pause act on every source.
 class AudioListener {
-public:
+  public:
     static float volume();
     static void SetVolume(float v);
     static bool pause();

@@ -3,11 +3,15 @@
 
 namespace tw {
 
-enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };
+enum class NetworkReachability {
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2
+};
 
 // Facts about the device and the few things the game asks of the system.
 class Device {
-public:
+  public:
     static int systemMemorySizeMB();
     static std::string deviceModel();
     static NetworkReachability internetReachability();

@@ -6,7 +6,7 @@ namespace tw {
 // Non-owning reference to an object or component. Reads as empty once the target is destroyed.
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     explicit Handle(std::weak_ptr<T> target) : target_(std::move(target)) {}
@@ -26,7 +26,7 @@ public:
     void reset() { target_.reset(); }
     const std::weak_ptr<T>& Weak() const { return target_; }
 
-private:
+  private:
     std::weak_ptr<T> target_;
 };
 
@@ -34,7 +34,7 @@ private:
 // scene has gone) and tells whether the target is still live in a scene.
 template <class T>
 class SharedHandle {
-public:
+  public:
     SharedHandle() = default;
     SharedHandle(std::nullptr_t) {}
     explicit SharedHandle(std::shared_ptr<T> target) : target_(std::move(target)) {}
@@ -49,7 +49,7 @@ public:
     explicit operator bool() const { return IsAlive(); }
     void reset() { target_.reset(); }
 
-private:
+  private:
     std::shared_ptr<T> target_;
 };
 

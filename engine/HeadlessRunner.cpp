@@ -7,13 +7,17 @@
 
 namespace tw {
 
-HeadlessRunner::HeadlessRunner(float frameTime) { SetFrameTime(frameTime); }
+HeadlessRunner::HeadlessRunner(float frameTime) {
+    SetFrameTime(frameTime);
+}
 
 void HeadlessRunner::SetFrameTime(float seconds) {
     frameTime_ = (std::isfinite(seconds) && seconds > 0.0f) ? seconds : 1.0f / 60.0f;
 }
 
-void HeadlessRunner::Load(const std::string& scene) { SceneManager::LoadSceneNow(scene); }
+void HeadlessRunner::Load(const std::string& scene) {
+    SceneManager::LoadSceneNow(scene);
+}
 
 void HeadlessRunner::StepFrame() {
     Engine::Frame(frameTime_);

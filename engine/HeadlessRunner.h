@@ -7,7 +7,7 @@ namespace tw {
 // Steps frames at a fixed frame time with no window and silent sound. The command line's
 // --headless mode and the tests both drive the game through it.
 class HeadlessRunner {
-public:
+  public:
     explicit HeadlessRunner(float frameTime = 1.0f / 60.0f);
 
     float frameTime() const { return frameTime_; }
@@ -23,7 +23,7 @@ public:
 
     long framesRun() const { return frames_; }
 
-private:
+  private:
     float frameTime_;
     long frames_ = 0;
 };

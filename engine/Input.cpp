@@ -26,7 +26,7 @@ struct State {
     std::map<std::string, float> fedAxes;
     std::map<std::string, float> virtualAxes;
     std::map<std::string, bool> buttons;
-    std::map<std::string, bool> buttonsPrev;  // as they were when the previous frame began
+    std::map<std::string, bool> buttonsPrev;   // as they were when the previous frame began
     std::map<std::string, bool> buttonsFrame;  // as they were when this frame began
 };
 State g;

@@ -7,8 +7,27 @@
 namespace tw {
 
 enum class KeyCode {
-    None, Escape, Space, Return, Left, Right, Up, Down, W, A, S, D, C, P, M, F11, F12, Tab, Backspace,
-    R, F3,
+    None,
+    Escape,
+    Space,
+    Return,
+    Left,
+    Right,
+    Up,
+    Down,
+    W,
+    A,
+    S,
+    D,
+    C,
+    P,
+    M,
+    F11,
+    F12,
+    Tab,
+    Backspace,
+    R,
+    F3,
     Count
 };
 
@@ -27,7 +46,7 @@ struct Touch {
 // Input as the game reads it. The runners feed events between frames; BeginFrame turns them into
 // this frame's state (keys down this frame, held, released; touches with phases).
 class Input {
-public:
+  public:
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);

@@ -12,8 +12,12 @@ bool g_echo = true;
 std::vector<LogCapture*> g_captures;
 }  // namespace
 
-void Log::Info(const std::string& line) { Write(LogLevel::Info, line); }
-void Log::Error(const std::string& line) { Write(LogLevel::Error, line); }
+void Log::Info(const std::string& line) {
+    Write(LogLevel::Info, line);
+}
+void Log::Error(const std::string& line) {
+    Write(LogLevel::Error, line);
+}
 
 void Log::Write(LogLevel level, const std::string& line) {
     std::lock_guard lock(g_mutex);
@@ -50,7 +54,9 @@ LogCapture::~LogCapture() {
     g_echo = previousEcho_;
 }
 
-bool LogCapture::Contains(const std::string& fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(const std::string& fragment) const {
+    return Count(fragment) > 0;
+}
 
 bool LogCapture::ContainsError(const std::string& fragment) const {
     return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) {

@@ -9,7 +9,7 @@ enum class LogLevel { Info = 0, Error = 1 };
 
 // Plain log lines on standard error. Tests capture them with LogCapture.
 class Log {
-public:
+  public:
     static void Info(const std::string& line);
     static void Error(const std::string& line);
     static void Write(LogLevel level, const std::string& line);
@@ -28,7 +28,7 @@ struct LogLine {
 
 // Collects every line logged while it is alive (nested captures each see every line).
 class LogCapture {
-public:
+  public:
     explicit LogCapture(bool silence = true);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -40,7 +40,7 @@ public:
     int Count(const std::string& fragment) const;
     void Clear() { lines_.clear(); }
 
-private:
+  private:
     friend class Log;
     std::vector<LogLine> lines_;
     bool silence_;

@@ -11,7 +11,9 @@ MixerAudioBackend::MixerAudioBackend(bool openDevice) {
     if (openDevice) mixer_.OpenDevice();
 }
 
-MixerAudioBackend::~MixerAudioBackend() { mixer_.CloseDevice(); }
+MixerAudioBackend::~MixerAudioBackend() {
+    mixer_.CloseDevice();
+}
 
 float MixerAudioBackend::ClipLength(const std::string& clip) const {
     auto it = clips_.find(clip);

@@ -11,7 +11,7 @@ namespace tw {
 // Sound sources played through the software mixer: on the SDL audio device when one opens,
 // silent (with the same voice state) otherwise. Every clip is synthesised when it is built.
 class MixerAudioBackend : public AudioBackend {
-public:
+  public:
     // openDevice false keeps it silent (headless); a device that fails to open logs one error.
     explicit MixerAudioBackend(bool openDevice);
     ~MixerAudioBackend() override;
@@ -24,13 +24,15 @@ public:
     int Play(const std::string& clip, float volume, float pitch, bool loop) override;
     void Stop(int voice) override { mixer_.Stop(static_cast<VoiceId>(voice)); }
     bool IsPlaying(int voice) const override { return mixer_.IsPlaying(static_cast<VoiceId>(voice)); }
-    void SetVolume(int voice, float volume) override { mixer_.SetVolume(static_cast<VoiceId>(voice), volume); }
+    void SetVolume(int voice, float volume) override {
+        mixer_.SetVolume(static_cast<VoiceId>(voice), volume);
+    }
     void SetPitch(int voice, float pitch) override { mixer_.SetPitch(static_cast<VoiceId>(voice), pitch); }
     void SetMasterVolume(float volume) override { mixer_.SetMasterVolume(volume); }
     void SetPaused(bool paused) override { mixer_.SetPaused(paused); }
     void Advance(float seconds) override;
 
-private:
+  private:
     AudioMixer mixer_;
     std::map<std::string, std::shared_ptr<const AudioClip>> clips_;
 };

@@ -34,7 +34,9 @@ void SceneManager::Register(const std::string& name, SceneBuilder builder) {
     Registry()[Lower(name)] = {name, std::move(builder)};
 }
 
-bool SceneManager::IsRegistered(const std::string& name) { return Registry().count(Lower(name)) != 0; }
+bool SceneManager::IsRegistered(const std::string& name) {
+    return Registry().count(Lower(name)) != 0;
+}
 
 std::vector<std::string> SceneManager::RegisteredNames() {
     std::vector<std::string> names;
@@ -44,7 +46,8 @@ std::vector<std::string> SceneManager::RegisteredNames() {
 
 void SceneManager::LoadScene(const std::string& name) {
     if (!IsRegistered(name)) {
-        Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
+        Log::Error("Scene '" + name +
+                   "' couldn't be loaded because it has not been added to the build settings");
         return;
     }
     g_pending = name;
@@ -53,7 +56,8 @@ void SceneManager::LoadScene(const std::string& name) {
 bool SceneManager::LoadSceneNow(const std::string& name) {
     auto it = Registry().find(Lower(name));
     if (it == Registry().end()) {
-        Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
+        Log::Error("Scene '" + name +
+                   "' couldn't be loaded because it has not been added to the build settings");
         return false;
     }
     g_pending.reset();
@@ -81,13 +85,21 @@ void SceneManager::ApplyPendingLoad() {
     LoadSceneNow(name);
 }
 
-bool SceneManager::HasPendingLoad() { return g_pending.has_value(); }
+bool SceneManager::HasPendingLoad() {
+    return g_pending.has_value();
+}
 
-Scene* SceneManager::ActiveScene() { return g_active.get(); }
+Scene* SceneManager::ActiveScene() {
+    return g_active.get();
+}
 
-std::string SceneManager::ActiveSceneName() { return g_active ? g_active->name() : std::string(); }
+std::string SceneManager::ActiveSceneName() {
+    return g_active ? g_active->name() : std::string();
+}
 
-int SceneManager::LoadCount() { return g_loadCount; }
+int SceneManager::LoadCount() {
+    return g_loadCount;
+}
 
 void SceneManager::Reset() {
     g_pending.reset();

@@ -11,7 +11,7 @@ using SceneBuilder = std::function<void(Scene&)>;
 
 // Scenes are built by registered builder functions and loaded by name, ignoring letter case.
 class SceneManager {
-public:
+  public:
     static void Register(const std::string& name, SceneBuilder builder);
     static bool IsRegistered(const std::string& name);
     static std::vector<std::string> RegisteredNames();

@@ -5,7 +5,7 @@ namespace tw {
 
 // Frame clock. Game time is real frame time times timeScale, capped per frame; at scale 0 game time stands.
 class Time {
-public:
+  public:
     static constexpr float kDefaultFixedDeltaTime = 0.02f;
     static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
 

@@ -48,7 +48,9 @@ float Transform::yawDegrees() const {
     return glm::degrees(std::atan2(f.x, f.z));
 }
 
-void Transform::SetYawDegrees(float degrees) { SetRotation(YawRotation(degrees)); }
+void Transform::SetYawDegrees(float degrees) {
+    SetRotation(YawRotation(degrees));
+}
 
 glm::quat Transform::YawRotation(float degrees) {
     return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0));

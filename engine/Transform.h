@@ -8,7 +8,7 @@ class GameObject;
 
 // Position, rotation and scale of an object relative to its parent. y is up; the ground plane is (x, z).
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     glm::vec3 localPosition{0.0f};
@@ -37,7 +37,7 @@ public:
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     glm::vec3 InverseTransformDirection(const glm::vec3& world) const;
 
-private:
+  private:
     GameObject* owner_;
 };
 

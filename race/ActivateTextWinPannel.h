@@ -3,7 +3,7 @@
 
 // On the result panel: its animation shows the big position text through this call.
 class ActivateTextWinPannel : public tw::Component {
-public:
+  public:
     tw::Handle<tw::GameObject> posTextWinPanel;
 
     ActivateTextWinPannel();

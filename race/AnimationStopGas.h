@@ -3,6 +3,6 @@
 
 // Stops a touch control's hint animation the first time the control is pressed.
 class AnimationStopGas : public tw::Component {
-public:
+  public:
     void Update() override;
 };

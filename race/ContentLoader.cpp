@@ -359,7 +359,8 @@ LevelSelectionData ReadLevel(const Node& record, std::size_t index, std::size_t 
                     std::to_string(count) + " in order)");
     }
     // The level list draws a level's number with two digit pictures.
-    if (level.levelNumber > kMaxLevelNumber) number.Fail("level numbers run from 1 to " + std::to_string(kMaxLevelNumber));
+    if (level.levelNumber > kMaxLevelNumber)
+        number.Fail("level numbers run from 1 to " + std::to_string(kMaxLevelNumber));
     level.shortDescription = record["shortDescription"].String();
     level.longDescription = record["longDescription"].String();
     level.totalLaps = record["totalLaps"].Int(1, kMaxLaps);

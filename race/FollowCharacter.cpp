@@ -11,7 +11,9 @@ glm::vec3 EulerOf(const glm::quat& q) {
     return {pitch, yaw, roll};
 }
 
-glm::quat FromEuler(const glm::vec3& e) { return glm::quat_cast(glm::eulerAngleYXZ(e.y, e.x, e.z)); }
+glm::quat FromEuler(const glm::vec3& e) {
+    return glm::quat_cast(glm::eulerAngleYXZ(e.y, e.x, e.z));
+}
 }  // namespace
 
 void FollowCharacter::LateUpdate() {

@@ -6,7 +6,7 @@
 
 // Draws the minimap while the race is in play.
 class GUIManager : public tw::Component {
-public:
+  public:
     std::string MiniMapTexture;   // render target the minimap camera draws into
     std::string MiniMapMaterial;  // how it is drawn
 

@@ -333,7 +333,8 @@ void GameManager::StartCameraCutSCene() {
         if (CheckPointTriggered* kart = entry.get())
             if (tw::CarController* car = kart->car()) car->canControl = true;
     gameState = GameState::GamePlay;
-    if (OwnAnalytics* analytics = OwnAnalytics::instance.get()) analytics->level_start(MainmenuHandler::levelSelected);
+    if (OwnAnalytics* analytics = OwnAnalytics::instance.get())
+        analytics->level_start(MainmenuHandler::levelSelected);
     for (auto& kart : playerKarts)
         if (auto* body = kart ? kart->GetComponent<tw::Rigidbody>() : nullptr) body->SetKinematic(false);
     SetActive(uiGameplay, true);

@@ -6,7 +6,9 @@ namespace {
 constexpr size_t kLitLights = 3;
 }
 
-GameStartAnimation::GameStartAnimation() { Bind("ShowGreenLight", &GameStartAnimation::ShowGreenLight); }
+GameStartAnimation::GameStartAnimation() {
+    Bind("ShowGreenLight", &GameStartAnimation::ShowGreenLight);
+}
 
 void GameStartAnimation::ShowGreenLight() {
     if (lightImages.size() < kLitLights || greenGlowObj.size() < kLitLights)

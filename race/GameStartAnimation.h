@@ -7,7 +7,7 @@
 
 // The start lights.
 class GameStartAnimation : public tw::Component {
-public:
+  public:
     std::vector<tw::Handle<tw::Image>> lightImages;
     std::vector<tw::Handle<tw::GameObject>> greenGlowObj;
     std::string greenLight;  // picture of a lit green light

@@ -49,6 +49,7 @@ void LevelManager::Start() {
     for (size_t i = 0; i < rankPositionCheckPoints.size(); ++i) {
         tw::GameObject* cp = rankPositionCheckPoints[i].get();
         if (!cp) continue;
-        if (auto* checker = cp->GetComponent<CheckPointChecker>()) checker->checkPointNumber = static_cast<int>(i) + 1;
+        if (auto* checker = cp->GetComponent<CheckPointChecker>())
+            checker->checkPointNumber = static_cast<int>(i) + 1;
     }
 }

@@ -12,7 +12,7 @@ class FinishPointEffects;
 // On the root of every track template: the track's checkpoints, spawn points, computer route,
 // finish and the objects the match types switch on.
 class LevelManager : public tw::Component {
-public:
+  public:
     int totalLaps = 1;
     std::vector<tw::Handle<tw::GameObject>> collectableObject;        // come back at every lap
     std::vector<tw::Handle<tw::GameObject>> rankPositionCheckPoints;  // driving order; last = lap line
@@ -32,6 +32,6 @@ public:
     // Numbers the checkpoints 1..N in driving order.
     void Start() override;
 
-private:
+  private:
     void HandleModes(const LevelSelectionData& levelData);
 };

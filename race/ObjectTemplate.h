@@ -6,7 +6,7 @@
 // A ready-made group of objects that can be copied into a scene any number of times: the
 // builder creates the objects under `parent` (or at the root) and returns the group's root.
 class ObjectTemplate {
-public:
+  public:
     using Builder = std::function<tw::GameObject*(tw::Scene&, tw::GameObject* parent)>;
 
     ObjectTemplate() = default;
@@ -16,6 +16,6 @@ public:
     // The whole copy wakes together once it is complete; null when there is no builder.
     tw::GameObject* Instantiate(tw::Scene& scene, tw::GameObject* parent = nullptr) const;
 
-private:
+  private:
     Builder builder_;
 };

@@ -97,6 +97,8 @@ nlohmann::json RaceReport::Build() {
     return report;
 }
 
-void RaceReport::Reset() { g_last = nlohmann::json(); }
+void RaceReport::Reset() {
+    g_last = nlohmann::json();
+}
 
 TW_REGISTER_RESET(RaceReport::Reset);

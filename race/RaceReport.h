@@ -3,7 +3,7 @@
 
 // A summary of the race in the live race scene, for automated runs.
 class RaceReport {
-public:
+  public:
     RaceReport() = delete;
 
     // The result panel or the fail panel has shown in the live race scene.

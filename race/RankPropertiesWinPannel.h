@@ -6,14 +6,14 @@
 
 // One row of the results list on the result panel.
 class RankPropertiesWinPannel : public tw::Component {
-public:
+  public:
     tw::Handle<tw::Text> posText, playerName, kartName, bestLap, timeText;
     int PlayerTime = 0;  // the time this row shows when it is the player's
 
     // Racing levels. `pos` counts from 0; `best` is not shown. A kart that has not finished is
     // shown behind the player by a growing random margin.
-    void SetRankProperties(int pos, const std::string& player, const std::string& kart, const std::string& best,
-                           int totalTime);
+    void SetRankProperties(int pos, const std::string& player, const std::string& kart,
+                           const std::string& best, int totalTime);
     // The battle: the last column is a place (from 0), not a time.
     void SetRankProperties(int pos, const std::string& player, const std::string& kart, int position);
 

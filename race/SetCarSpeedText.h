@@ -4,7 +4,7 @@
 
 // The speed readout with the player's name (over the player's kart), flag and avatar.
 class SetCarSpeedText : public tw::Component {
-public:
+  public:
     tw::Handle<tw::TextMesh> carSpeed;
     tw::Handle<tw::TextMesh> Username;
     tw::Handle<tw::Text> CarSpeed1;

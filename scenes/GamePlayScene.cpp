@@ -16,9 +16,9 @@
 #include "modes/PickUpHelper.h"
 #include "race/ActivateTextWinPannel.h"
 #include "race/AnimationStopGas.h"
+#include "race/FocusPause.h"
 #include "race/FollowCharacter.h"
 #include "race/GUIManager.h"
-#include "race/FocusPause.h"
 #include "race/GameManager.h"
 #include "race/GameStartAnimation.h"
 #include "race/LevelManager.h"
@@ -74,12 +74,12 @@ tw::Handle<T> H(T* component) {
 
 // A small gold caption sitting on top of the widget it names, as its child.
 tw::Text* Caption(Scene& scene, tw::Widget* owner, const std::string& name, const std::string& text) {
-    tw::Text* caption = UF::Label(scene, &owner->gameObject(), name, text, kTop, {0, 0}, {owner->sizeDelta.x, 24},
-                                  20, kAccent);
+    tw::Text* caption = UF::Label(scene, &owner->gameObject(), name, text, kTop, {0, 0},
+                                  {owner->sizeDelta.x, 24}, 20, kAccent);
     caption->anchorMin = caption->anchorMax = glm::vec2(0.5f, 0.0f);
     caption->pivot = glm::vec2(0.5f, 1.0f);
-    caption->alignment = owner->GetComponent<tw::Text>() ? owner->GetComponent<tw::Text>()->alignment
-                                                         : tw::TextAlign::Center;
+    caption->alignment =
+        owner->GetComponent<tw::Text>() ? owner->GetComponent<tw::Text>()->alignment : tw::TextAlign::Center;
     return caption;
 }
 
@@ -154,7 +154,8 @@ void BuildStartLights(Scene& scene, GameObject* canvas, GameManager& gm) {
     GameObject* holder = &UF::FullPanel(scene, canvas, "StartAnimCanvas", glm::vec4(0.0f))->gameObject();
     holder->SetActive(false);
     gm.startAnimCanvas = holder->handle();
-    tw::Image* frame = UF::Picture(scene, holder, "StartLights", "LightFrame", {0.5f, 0.22f}, {0, 0}, {360, 124}, kShade);
+    tw::Image* frame =
+        UF::Picture(scene, holder, "StartLights", "LightFrame", {0.5f, 0.22f}, {0, 0}, {360, 124}, kShade);
     GameObject* lights = &frame->gameObject();
     lights->SetActive(false);
     auto* start = lights->AddComponent<GameStartAnimation>();
@@ -164,8 +165,8 @@ void BuildStartLights(Scene& scene, GameObject* canvas, GameManager& gm) {
     for (int i = 0; i < 3; ++i) {
         tw::Image* light = UF::Picture(scene, lights, "Light" + std::to_string(i + 1), "LightRed", kCentre,
                                        {(i - 1) * 112.0f, 0.0f}, {96, 96});
-        tw::Image* glow = UF::Picture(scene, &light->gameObject(), "Glow", "LightGlow", kCentre, {0, 0}, {104, 104},
-                                      glm::vec4(0.3f, 1.0f, 0.4f, 0.6f));
+        tw::Image* glow = UF::Picture(scene, &light->gameObject(), "Glow", "LightGlow", kCentre, {0, 0},
+                                      {104, 104}, glm::vec4(0.3f, 1.0f, 0.4f, 0.6f));
         glow->gameObject().SetActive(false);
         start->lightImages.push_back(H(light));
         start->greenGlowObj.push_back(glow->gameObject().handle());
@@ -183,8 +184,8 @@ void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
     // margins, buttons and letters keep their size against the player's thumbs at any shape.
     // Top left: pause and camera, the lap count under them with the player's flag beside it.
     UF::ButtonTo(scene, ui, "PauseButton", "II", kTopLeft, {kMargin, kMargin}, {64, 64}, &gm, "PauseButton");
-    UF::ButtonTo(scene, ui, "CameraButton", "CAM", kTopLeft, {kMargin + 74, kMargin}, {64, 64}, &gm, "CameraButton",
-                 false);
+    UF::ButtonTo(scene, ui, "CameraButton", "CAM", kTopLeft, {kMargin + 74, kMargin}, {64, 64}, &gm,
+                 "CameraButton", false);
     gm.lapsCountText = H(UF::Label(scene, ui, "LapsCount", "1/1", kTopLeft, {kMargin, 116}, {104, 50}, 40));
     // Captions are children of what they name, so they hide with it (the battle hides both).
     Caption(scene, gm.lapsCountText.get(), "LapsCaption", "LAP");
@@ -193,8 +194,9 @@ void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
     // that sits in the corner.
     gm.positionText = H(UF::Label(scene, ui, "Position", "1/1", kTopRight, {-kMargin, 102}, {150, 50}, 40));
     Caption(scene, gm.positionText.get(), "PositionCaption", "POS");
-    GameObject* list = &UF::Picture(scene, ui, "RankList", "", kTopRight, {-kMargin, 164}, {250, rows * 40.0f},
-                                    glm::vec4(0.0f))->gameObject();
+    GameObject* list = &UF::Picture(scene, ui, "RankList", "", kTopRight, {-kMargin, 164},
+                                    {250, rows * 40.0f}, glm::vec4(0.0f))
+                            ->gameObject();
     // In the battle the list's first column is each kart's health, which the place's own caption
     // (hidden there with the place) does not explain: the list says so itself.
     if (GameManager::ModeNumber() == 2) {
@@ -206,10 +208,11 @@ void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
                                       {0, i * 40.0f}, {250, 36}, kShade);
         GameObject* row = &back->gameObject();
         auto* item = row->AddComponent<RankItemGameplay>();
-        item->posNumber = H(UF::Label(scene, row, "Position", std::to_string(i + 1), {0, 0.5f}, {4, 0}, {36, 34}, 24));
+        item->posNumber =
+            H(UF::Label(scene, row, "Position", std::to_string(i + 1), {0, 0.5f}, {4, 0}, {36, 34}, 24));
         item->Flag = H(UF::Picture(scene, row, "Flag", "Flag", {0, 0.5f}, {44, 0}, {40, 26}));
-        item->driverName =
-            H(UF::Label(scene, row, "Name", "", {0, 0.5f}, {92, 0}, {112, 34}, 22, kWhite, tw::TextAlign::Left));
+        item->driverName = H(UF::Label(scene, row, "Name", "", {0, 0.5f}, {92, 0}, {112, 34}, 22, kWhite,
+                                       tw::TextAlign::Left));
         tw::Text* health = UF::Label(scene, row, "Health", "", {1, 0.5f}, {-4, 0}, {40, 34}, 18);
         health->gameObject().SetActive(false);
         item->kartHealth = H(health);
@@ -227,8 +230,16 @@ void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
     };
     const Control controls[] = {
         {"LeftButton", tw::TouchControlButton::Control::Left, kBottomLeft, {kMargin, -kMargin}, {150, 150}},
-        {"RightButton", tw::TouchControlButton::Control::Right, kBottomLeft, {kMargin + 162, -kMargin}, {150, 150}},
-        {"BrakeButton", tw::TouchControlButton::Control::Brake, kBottomRight, {-kMargin - 162, -kMargin}, {150, 150}},
+        {"RightButton",
+         tw::TouchControlButton::Control::Right,
+         kBottomLeft,
+         {kMargin + 162, -kMargin},
+         {150, 150}},
+        {"BrakeButton",
+         tw::TouchControlButton::Control::Brake,
+         kBottomRight,
+         {-kMargin - 162, -kMargin},
+         {150, 150}},
         {"GasButton", tw::TouchControlButton::Control::Gas, kBottomRight, {-kMargin, -kMargin}, {150, 200}},
     };
     for (const Control& c : controls) {
@@ -273,7 +284,8 @@ void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
                                      glm::vec4(1.0f, 0.3f, 0.25f, 1.0f));
     eliminator->gameObject().SetActive(false);
     gm.eliminatorText = H(eliminator);
-    tw::Image* wrong = UF::Picture(scene, ui, "WrongWay", "WrongWay", {0.5f, 0.42f}, {0, 0}, {360, 72}, kShade);
+    tw::Image* wrong =
+        UF::Picture(scene, ui, "WrongWay", "WrongWay", {0.5f, 0.42f}, {0, 0}, {360, 72}, kShade);
     UF::Label(scene, &wrong->gameObject(), "Caption", "WRONG WAY", kCentre, {0, 0}, {360, 72}, 42,
               glm::vec4(1.0f, 0.25f, 0.2f, 1.0f));
     wrong->gameObject().SetActive(false);
@@ -300,13 +312,14 @@ void BuildDashboard(Scene& scene, GameObject* canvas, GameManager& gm) {
     tw::Image* timer = UF::Picture(scene, holder, "Timer", "TimerBack", kTop, {0, 16}, {240, 64}, kShade);
     timer->gameObject().SetActive(false);
     dash->timerObject = timer->gameObject().handle();
-    dash->timerText = H(UF::Label(scene, &timer->gameObject(), "TimerText", "", kCentre, {0, 0}, {240, 64}, 40));
-    tw::Image* fuel = UF::Picture(scene, holder, "FuelIndicator", "FuelBack", kBottomLeft, {kMargin, -178}, {220, 32},
-                                  kShade);
+    dash->timerText =
+        H(UF::Label(scene, &timer->gameObject(), "TimerText", "", kCentre, {0, 0}, {240, 64}, 40));
+    tw::Image* fuel = UF::Picture(scene, holder, "FuelIndicator", "FuelBack", kBottomLeft, {kMargin, -178},
+                                  {220, 32}, kShade);
     fuel->gameObject().SetActive(false);
     dash->fuelIndicator = fuel->gameObject().handle();
-    tw::Image* fill = UF::Picture(scene, &fuel->gameObject(), "FuelFill", "FuelFill", {0, 0.5f}, {4, 0}, {212, 24},
-                                  glm::vec4(0.2f, 0.85f, 0.3f, 1.0f));
+    tw::Image* fill = UF::Picture(scene, &fuel->gameObject(), "FuelFill", "FuelFill", {0, 0.5f}, {4, 0},
+                                  {212, 24}, glm::vec4(0.2f, 0.85f, 0.3f, 1.0f));
     fill->fillMethod = tw::Image::FillMethod::Horizontal;
     dash->fuelFill = H(fill);
     auto* fuelWarning = scene.CreateObject("FuelWarning", holder)->AddComponent<tw::AudioSource>();
@@ -335,13 +348,14 @@ const ResultColumn kResultColumns[] = {
 
 GameObject* BuildResultRow(Scene& scene, GameObject* parent) {
     const float index = parent ? static_cast<float>(parent->children().size()) : 0.0f;
-    tw::Image* back = UF::Picture(scene, parent, "RankRow", "RowBack", kTop, {0, index * 40.0f}, {640, 36}, kShade);
+    tw::Image* back =
+        UF::Picture(scene, parent, "RankRow", "RowBack", kTop, {0, index * 40.0f}, {640, 36}, kShade);
     GameObject* row = &back->gameObject();
     auto* props = row->AddComponent<RankPropertiesWinPannel>();
     for (const ResultColumn& c : kResultColumns) {
-        tw::Text* cell = UF::Label(scene, row, c.name, c.name == std::string("Time") ? "--:--" : "-", {0, 0.5f},
-                                   {c.x, 0}, {c.width, 36}, c.fontSize, c.name == std::string("Time") ? kAccent : kWhite,
-                                   c.align);
+        tw::Text* cell =
+            UF::Label(scene, row, c.name, c.name == std::string("Time") ? "--:--" : "-", {0, 0.5f}, {c.x, 0},
+                      {c.width, 36}, c.fontSize, c.name == std::string("Time") ? kAccent : kWhite, c.align);
         tw::Handle<tw::Text>* field = c.name == std::string("Pos")       ? &props->posText
                                       : c.name == std::string("Name")    ? &props->playerName
                                       : c.name == std::string("Kart")    ? &props->kartName
@@ -364,8 +378,8 @@ void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
     auto* showPosition = win->AddComponent<ActivateTextWinPannel>();
     win->AddComponent<ShowAds>();
     const bool battle = GameManager::ModeNumber() == 2;
-    UF::Label(scene, win, "Title", battle ? "BATTLE OVER" : "RACE COMPLETE", kTop, {0, kMargin}, {600, 56}, 46,
-              kAccent);
+    UF::Label(scene, win, "Title", battle ? "BATTLE OVER" : "RACE COMPLETE", kTop, {0, kMargin}, {600, 56},
+              46, kAccent);
     // The place and the coins side by side under the title; the big place shown at the finish
     // gives way to this one when the panel opens.
     gm.posPannelInWin = H(UF::Label(scene, win, "Position", "", kTop, {-150, 104}, {200, 56}, 46));
@@ -376,24 +390,29 @@ void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
     for (const ResultColumn& c : kResultColumns) {
         const char* heading = battle ? c.battleHeading : c.raceHeading;
         if (*heading)
-            UF::Label(scene, &headings->gameObject(), std::string(c.name) + "Heading", heading, {0, 0.5f}, {c.x, 0},
-                      {c.width, 28}, 18, kAccent, c.align);
+            UF::Label(scene, &headings->gameObject(), std::string(c.name) + "Heading", heading, {0, 0.5f},
+                      {c.x, 0}, {c.width, 28}, 18, kAccent, c.align);
     }
     GameObject* list =
-        &UF::Picture(scene, win, "RankingList", "", kTop, {0, 204}, {640, 240}, glm::vec4(0.0f))->gameObject();
+        &UF::Picture(scene, win, "RankingList", "", kTop, {0, 204}, {640, 240}, glm::vec4(0.0f))
+             ->gameObject();
     gm.winPannelRankingList = list->handle();
     gm.winPannelRankingItem = ObjectTemplate(BuildResultRow);
-    gm.doubleCoinButton = UF::ButtonTo(scene, win, "DoubleCoinsButton", "2X COINS", kBottom, {0, -104}, {260, 60},
-                                       &gm, "DoubleCoinReWardedVideo")
+    gm.doubleCoinButton = UF::ButtonTo(scene, win, "DoubleCoinsButton", "2X COINS", kBottom, {0, -104},
+                                       {260, 60}, &gm, "DoubleCoinReWardedVideo")
                               ->gameObject()
                               .handle();
-    UF::ButtonTo(scene, win, "HomeButton", "HOME", kBottom, {-220, -kMargin - 8}, {200, 64}, &gm, "HomeButton");
-    UF::ButtonTo(scene, win, "RestartButton", "RESTART", kBottom, {0, -kMargin - 8}, {200, 64}, &gm, "RestartButton");
-    UF::ButtonTo(scene, win, "NextButton", "NEXT", kBottom, {220, -kMargin - 8}, {200, 64}, &gm, "NextButton");
+    UF::ButtonTo(scene, win, "HomeButton", "HOME", kBottom, {-220, -kMargin - 8}, {200, 64}, &gm,
+                 "HomeButton");
+    UF::ButtonTo(scene, win, "RestartButton", "RESTART", kBottom, {0, -kMargin - 8}, {200, 64}, &gm,
+                 "RestartButton");
+    UF::ButtonTo(scene, win, "NextButton", "NEXT", kBottom, {220, -kMargin - 8}, {200, 64}, &gm,
+                 "NextButton");
 
     // The big place shows over the race at the finish and stays on top of the panel after it.
     // Places 1 to 5 write their own text; the last of six keeps this one.
-    tw::Text* bigPos = UF::Label(scene, canvas, "WinPositionText", "6th", {0.5f, 0.25f}, {0, 0}, {400, 110}, 88, kAccent);
+    tw::Text* bigPos =
+        UF::Label(scene, canvas, "WinPositionText", "6th", {0.5f, 0.25f}, {0, 0}, {400, 110}, 88, kAccent);
     bigPos->bold = true;
     bigPos->gameObject().AddComponent<tw::Animator>();
     bigPos->gameObject().SetActive(false);
@@ -408,7 +427,8 @@ void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
     UF::Label(scene, fail, "Title", "LEVEL FAILED", {0.5f, 0.35f}, {0, 0}, {700, 90}, 64,
               glm::vec4(1.0f, 0.3f, 0.25f, 1.0f));
     UF::ButtonTo(scene, fail, "HomeButton", "HOME", {0.5f, 0.65f}, {-130, 0}, {220, 70}, &gm, "HomeButton");
-    UF::ButtonTo(scene, fail, "RestartButton", "RESTART", {0.5f, 0.65f}, {130, 0}, {220, 70}, &gm, "RestartButton");
+    UF::ButtonTo(scene, fail, "RestartButton", "RESTART", {0.5f, 0.65f}, {130, 0}, {220, 70}, &gm,
+                 "RestartButton");
 
     GameObject* pause = &UF::FullPanel(scene, canvas, "PausePanel", kDark)->gameObject();
     pause->SetActive(false);
@@ -419,19 +439,23 @@ void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
     // sits left of centre.
     pause->AddComponent<RectShow>();
     UF::Label(scene, pause, "Title", "PAUSED", {0.4f, 0.3f}, {0, 0}, {500, 90}, 64);
-    UF::ButtonTo(scene, pause, "ResumeButton", "RESUME", {0.4f, 0.5f}, {0, 0}, {260, 70}, &gm, "ResumeButton");
-    UF::ButtonTo(scene, pause, "RestartButton", "RESTART", {0.4f, 0.65f}, {-140, 0}, {240, 70}, &gm, "RestartButton");
+    UF::ButtonTo(scene, pause, "ResumeButton", "RESUME", {0.4f, 0.5f}, {0, 0}, {260, 70}, &gm,
+                 "ResumeButton");
+    UF::ButtonTo(scene, pause, "RestartButton", "RESTART", {0.4f, 0.65f}, {-140, 0}, {240, 70}, &gm,
+                 "RestartButton");
     UF::ButtonTo(scene, pause, "HomeButton", "HOME", {0.4f, 0.65f}, {140, 0}, {240, 70}, &gm, "HomeButton");
 
-    GameObject* offline = &UF::Picture(scene, canvas, "ConnectToInternet", "NoticeBack", kCentre, {0, 0}, {620, 260},
-                                       kDark)->gameObject();
+    GameObject* offline =
+        &UF::Picture(scene, canvas, "ConnectToInternet", "NoticeBack", kCentre, {0, 0}, {620, 260}, kDark)
+             ->gameObject();
     offline->SetActive(false);
     gm.connectToInternet = offline->handle();
     UF::Label(scene, offline, "Message", "Connect to the internet to play", kTop, {0, 40}, {580, 60}, 32);
     UF::ButtonTo(scene, offline, "RetryButton", "RETRY", kBottom, {0, -30}, {220, 64}, &gm, "netConnection");
 
     for (const char* name : {"LoadingScreen", "MulLoadingScreen"}) {
-        GameObject* screen = &UF::FullPanel(scene, canvas, name, glm::vec4(0.02f, 0.02f, 0.05f, 1.0f))->gameObject();
+        GameObject* screen =
+            &UF::FullPanel(scene, canvas, name, glm::vec4(0.02f, 0.02f, 0.05f, 1.0f))->gameObject();
         UF::Label(scene, screen, "Caption", "LOADING...", kCentre, {0, 0}, {500, 80}, 48);
         screen->SetActive(false);
         screen->GetComponent<tw::Image>()->raycastTarget = true;
@@ -494,13 +518,14 @@ void AddMatchParts(Scene& scene, GameManager& gm) {
     GameObject* restart = win->FindChild("RestartButton");
     GameObject* restartSettings = pause->FindChild("RestartButton");
     for (GameObject* b : {next, restart, restartSettings}) b->SetActive(false);
-    GameObject* nextMul =
-        &UF::ButtonTo(scene, win, "NextButtonMul", "NEXT", kBottom, {220, -kMargin - 8}, {200, 64}, &gm, "NextButton")
-             ->gameObject();
+    GameObject* nextMul = &UF::ButtonTo(scene, win, "NextButtonMul", "NEXT", kBottom, {220, -kMargin - 8},
+                                        {200, 64}, &gm, "NextButton")
+                               ->gameObject();
     nextMul->SetActive(false);
 
     GameObject* ui = gm.uiGameplay.get();
-    tw::Image* healthBack = UF::Picture(scene, ui, "PlayerHealth", "HealthBack", kTop, {0, 40}, {300, 30}, kShade);
+    tw::Image* healthBack =
+        UF::Picture(scene, ui, "PlayerHealth", "HealthBack", kTop, {0, 40}, {300, 30}, kShade);
     healthBack->gameObject().SetActive(false);
     auto* slider = scene.CreateObject("HealthSlider", &healthBack->gameObject())->AddComponent<tw::Slider>();
     slider->SetAnchor(kCentre);
@@ -532,8 +557,8 @@ void AddMatchParts(Scene& scene, GameManager& gm) {
         GameObject* kart = handle.get();
         auto* damage = addVolume(kart)->AddComponent<CollisionDetection>();
         damage->thisKart = kart->handle();
-        tw::Image* holder = UF::Picture(scene, ui, kart->name + "Health", "", kTopLeft, {0, 0}, {90, 12},
-                                        glm::vec4(0.0f));
+        tw::Image* holder =
+            UF::Picture(scene, ui, kart->name + "Health", "", kTopLeft, {0, 0}, {90, 12}, glm::vec4(0.0f));
         auto* follow = holder->gameObject().AddComponent<HealthBarFollow>();
         follow->target = kart->handle();
         follow->viewCamera = H(view);
@@ -666,7 +691,8 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     for (int c = 0; c < kCountryCount; ++c) {
         const auto country = static_cast<CountryNames>(c);
         auto load = content->track;
-        gm.allTrackTemplates.push_back({country, TrackTemplate::From([load, country] { return load(country); })});
+        gm.allTrackTemplates.push_back(
+            {country, TrackTemplate::From([load, country] { return load(country); })});
     }
     for (const char* name : {"Ground", "Road", "Kerb", "Verge"}) {
         RegionMaterialsTextures region;
@@ -717,9 +743,9 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     }
     // Computer karts race on the player's own kart, told apart by colour, so the level's
     // difficulty comes from how well they drive: their skills rise from level 1 to the last.
-    const KartProperties& playerProps = selected < static_cast<int>(karts.size()) ? karts[selected] : fallback;
-    const float progress =
-        std::clamp((MainmenuHandler::levelSelected - 1) / 28.0f, 0.0f, 1.0f);
+    const KartProperties& playerProps =
+        selected < static_cast<int>(karts.size()) ? karts[selected] : fallback;
+    const float progress = std::clamp((MainmenuHandler::levelSelected - 1) / 28.0f, 0.0f, 1.0f);
     for (int i = 0; i < content->computerKarts; ++i) {
         KartProperties props = playerProps;
         if (!karts.empty()) {
@@ -755,6 +781,7 @@ void RegisterGamePlayScene(std::shared_ptr<RaceContent> content) {
 }
 
 void RegisterGamePlayScene() {
-    tw::SceneManager::Register("GamePlay", [](Scene& scene) { BuildGamePlayScene(scene, RaceContent::Shared()); });
+    tw::SceneManager::Register("GamePlay",
+                               [](Scene& scene) { BuildGamePlayScene(scene, RaceContent::Shared()); });
     RegisterMenuPlaceholder();
 }

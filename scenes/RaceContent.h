@@ -11,7 +11,7 @@
 // What the race scene is built from: the level list (one shared, editable copy for the whole run),
 // the garage and the tracks.
 class RaceContent {
-public:
+  public:
     std::shared_ptr<GameDataScriptable> gameData;
     std::vector<KartProperties> karts;
     // The track of a country; throws ContentError when its file is bad.

@@ -54,7 +54,8 @@ tw::GameObject* TrackTemplate::Build(tw::Scene& scene, const TrackData& track, t
         auto* collider = scene.CreateObject(name, walls)->AddComponent<tw::WallCollider>();
         collider->points = wall.points;
         collider->loop = true;
-        collider->side = wall.inner ? tw::WallCollider::Side::KeepOutside : tw::WallCollider::Side::KeepInside;
+        collider->side =
+            wall.inner ? tw::WallCollider::Side::KeepOutside : tw::WallCollider::Side::KeepInside;
     }
 
     tw::GameObject* checkpoints = scene.CreateObject("CheckPoints", root);
@@ -67,8 +68,9 @@ tw::GameObject* TrackTemplate::Build(tw::Scene& scene, const TrackData& track, t
         const size_t i = (k + checkpointCount - 1) % checkpointCount;
         const TrackCheckpoint& cp = track.checkpoints[i];
         const bool lapLine = i + 1 == track.checkpoints.size();
-        tw::GameObject* o = Place(scene, checkpoints, lapLine ? "FinishPoint" : "CheckPoint" + std::to_string(i + 1),
-                                  cp.position, cp.heading);
+        tw::GameObject* o =
+            Place(scene, checkpoints, lapLine ? "FinishPoint" : "CheckPoint" + std::to_string(i + 1),
+                  cp.position, cp.heading);
         auto* volume = o->AddComponent<tw::BoxCollider>();
         volume->isTrigger = true;
         volume->size = glm::vec3(cp.width, 2.0f, kCheckpointDepth);
@@ -90,7 +92,8 @@ tw::GameObject* TrackTemplate::Build(tw::Scene& scene, const TrackData& track, t
 
     AddPickups(scene, root, "TimePickups", "TimePickup", track.timePickups, level->timeCheckPoints,
                level->timeCheckPointParent);
-    AddPickups(scene, root, "FuelPickups", "FuelCan", track.fuelPickups, level->fuelTankObj, level->fuelTankParent);
+    AddPickups(scene, root, "FuelPickups", "FuelCan", track.fuelPickups, level->fuelTankObj,
+               level->fuelTankParent);
     // Each pickup gives the value its track file sets.
     for (size_t i = 0; i < level->timeCheckPoints.size(); ++i) {
         auto* time = level->timeCheckPoints[i]->AddComponent<Timer>();
@@ -117,9 +120,10 @@ tw::GameObject* TrackTemplate::Build(tw::Scene& scene, const TrackData& track, t
     int smoke = 0, graffiti = 0;
     for (const TrackFinishEffect& e : track.finishEffects) {
         const bool isSmoke = e.kind == FinishEffectKind::Smoke;
-        tw::GameObject* o = Place(scene, effectsRoot,
-                                  isSmoke ? "Smoke" + std::to_string(++smoke) : "Graffiti" + std::to_string(++graffiti),
-                                  e.position);
+        tw::GameObject* o =
+            Place(scene, effectsRoot,
+                  isSmoke ? "Smoke" + std::to_string(++smoke) : "Graffiti" + std::to_string(++graffiti),
+                  e.position);
         o->SetActive(false);
         (isSmoke ? effects->smokeEffects : effects->graffeti).push_back(o->handle());
     }

@@ -9,7 +9,7 @@
 // named "FinishPoint"), spawn points, the computer route, pickups under parents that are kept off,
 // tyre barriers, the finish look-at point and effects, scenery, and a LevelManager on the root.
 class TrackTemplate {
-public:
+  public:
     TrackTemplate() = delete;
 
     static tw::GameObject* Build(tw::Scene& scene, const TrackData& track, tw::GameObject* parent = nullptr);

@@ -2,8 +2,8 @@
 
 namespace {
 template <class W>
-W* Place(tw::Scene& scene, tw::GameObject* parent, const std::string& name, glm::vec2 anchor, glm::vec2 position,
-         glm::vec2 size) {
+W* Place(tw::Scene& scene, tw::GameObject* parent, const std::string& name, glm::vec2 anchor,
+         glm::vec2 position, glm::vec2 size) {
     tw::GameObject* o = scene.CreateObject(name, parent);
     W* w = o->AddComponent<W>();
     w->SetAnchor(anchor);
@@ -13,7 +13,8 @@ W* Place(tw::Scene& scene, tw::GameObject* parent, const std::string& name, glm:
 }
 }  // namespace
 
-tw::Image* UiFactory::FullPanel(tw::Scene& scene, tw::GameObject* parent, const std::string& name, glm::vec4 color) {
+tw::Image* UiFactory::FullPanel(tw::Scene& scene, tw::GameObject* parent, const std::string& name,
+                                glm::vec4 color) {
     tw::GameObject* o = scene.CreateObject(name, parent);
     tw::Image* panel = o->AddComponent<tw::Image>();
     panel->Stretch();
@@ -30,9 +31,9 @@ tw::Image* UiFactory::Picture(tw::Scene& scene, tw::GameObject* parent, const st
     return image;
 }
 
-tw::Text* UiFactory::Label(tw::Scene& scene, tw::GameObject* parent, const std::string& name, const std::string& text,
-                           glm::vec2 anchor, glm::vec2 position, glm::vec2 size, float fontSize, glm::vec4 color,
-                           tw::TextAlign align) {
+tw::Text* UiFactory::Label(tw::Scene& scene, tw::GameObject* parent, const std::string& name,
+                           const std::string& text, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
+                           float fontSize, glm::vec4 color, tw::TextAlign align) {
     tw::Text* label = Place<tw::Text>(scene, parent, name, anchor, position, size);
     label->text = text;
     label->fontSize = fontSize;
@@ -42,8 +43,9 @@ tw::Text* UiFactory::Label(tw::Scene& scene, tw::GameObject* parent, const std::
 }
 
 tw::Button* UiFactory::ButtonTo(tw::Scene& scene, tw::GameObject* parent, const std::string& name,
-                                const std::string& caption, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
-                                tw::Component* target, const std::string& method, std::any argument) {
+                                const std::string& caption, glm::vec2 anchor, glm::vec2 position,
+                                glm::vec2 size, tw::Component* target, const std::string& method,
+                                std::any argument) {
     tw::Button* button = Place<tw::Button>(scene, parent, name, anchor, position, size);
     button->color = glm::vec4(0.95f, 0.62f, 0.12f, 1.0f);
     button->AddListener(target, method, std::move(argument));

@@ -16,4 +16,6 @@ CarStats* CheckPointTriggered::stats() const {
     return s;
 }
 
-tw::CarController* CheckPointTriggered::car() const { return GetComponent<tw::CarController>(); }
+tw::CarController* CheckPointTriggered::car() const {
+    return GetComponent<tw::CarController>();
+}

@@ -12,7 +12,7 @@ class CarStats;
 
 // A kart's checkpoint counter: the number of the last checkpoint passed in order this lap.
 class CheckPointTriggered : public tw::Component {
-public:
+  public:
     int triggeredCheckPoint = 0;
     tw::Handle<tw::GameObject> thisKart;  // the kart's root object
 
@@ -24,7 +24,7 @@ public:
     CarStats* stats() const;
     tw::CarController* car() const;
 
-private:
+  private:
     mutable tw::Handle<CarStats> stats_;
 };
 

@@ -133,8 +133,8 @@ void Renderer3D::Begin(const Camera3D& camera, const Lighting& lighting, const R
     gl_.Uniform3fv(uCameraPos_, 1, glm::value_ptr(eye));
 }
 
-void Renderer3D::Draw(const GpuMesh& mesh, const glm::mat4& model, const glm::vec4& tint, const Texture* texture,
-                      const glm::vec4& uvRect) {
+void Renderer3D::Draw(const GpuMesh& mesh, const glm::mat4& model, const glm::vec4& tint,
+                      const Texture* texture, const glm::vec4& uvRect) {
     if (!active_ || !mesh.IsValid()) return;
     const glm::mat3 linear(model);
     const float det = glm::determinant(linear);

@@ -88,11 +88,19 @@ void Collider::ReleaseFixtures() {
     }
 }
 
-void Collider::DetachFromBody() { ReleaseFixtures(); }
+void Collider::DetachFromBody() {
+    ReleaseFixtures();
+}
 
-void Collider::OnEnable() { Attach(); }
-void Collider::OnDisable() { ReleaseFixtures(); }
-void Collider::OnDestroy() { ReleaseFixtures(); }
+void Collider::OnEnable() {
+    Attach();
+}
+void Collider::OnDisable() {
+    ReleaseFixtures();
+}
+void Collider::OnDestroy() {
+    ReleaseFixtures();
+}
 
 void Collider::Refresh() {
     if (!isActiveAndEnabled()) return;
@@ -138,7 +146,8 @@ void WallCollider::BuildShapes(b2Body* body, const b2Transform& toBody, std::vec
     std::vector<b2Vec2> pts;
     for (const glm::vec2& p : points) {
         const b2Vec2 q = b2Mul(toBody, b2Vec2(p.x, p.y));
-        if (!pts.empty() && b2DistanceSquared(pts.back(), q) < 1e-4f) continue;  // Box2D rejects near-duplicates
+        if (!pts.empty() && b2DistanceSquared(pts.back(), q) < 1e-4f)
+            continue;  // Box2D rejects near-duplicates
         pts.push_back(q);
     }
     if (loop && pts.size() > 1 && b2DistanceSquared(pts.front(), pts.back()) < 1e-4f) pts.pop_back();

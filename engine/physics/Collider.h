@@ -14,7 +14,7 @@ class Rigidbody;
 // Base of the shapes. A collider joins the rigid body on its object or nearest ancestor; with none
 // it is static. Triggers report entries and do not push.
 class Collider : public Component {
-public:
+  public:
     bool isTrigger = false;
     float friction = 0.3f;
     float restitution = 0.2f;
@@ -36,11 +36,11 @@ public:
     void DetachFromBody();
     void Attach();
 
-protected:
+  protected:
     virtual void BuildShapes(b2Body* body, const b2Transform& toBody, std::vector<b2Fixture*>& out) = 0;
     b2FixtureDef BaseDef() const;
 
-private:
+  private:
     friend class Rigidbody;
     void ReleaseFixtures();
 
@@ -53,27 +53,27 @@ private:
 
 // A box with centre and size in the object's local space (y is ignored by the ground plane).
 class BoxCollider : public Collider {
-public:
+  public:
     glm::vec3 center{0.0f};
     glm::vec3 size{1.0f};
 
-protected:
+  protected:
     void BuildShapes(b2Body* body, const b2Transform& toBody, std::vector<b2Fixture*>& out) override;
 };
 
 // A circle in the ground plane.
 class CircleCollider : public Collider {
-public:
+  public:
     glm::vec3 center{0.0f};
     float radius = 0.5f;
 
-protected:
+  protected:
     void BuildShapes(b2Body* body, const b2Transform& toBody, std::vector<b2Fixture*>& out) override;
 };
 
 // A static wall along a polyline in the object's local ground plane (x, z).
 class WallCollider : public Collider {
-public:
+  public:
     enum class Side { KeepInside, KeepOutside, TwoSided };
     std::vector<glm::vec2> points;  // (x, z)
     bool loop = true;
@@ -81,7 +81,7 @@ public:
     // bodies within the loop and KeepOutside holds them out of it.
     Side side = Side::TwoSided;
 
-protected:
+  protected:
     void BuildShapes(b2Body* body, const b2Transform& toBody, std::vector<b2Fixture*>& out) override;
 };
 

@@ -16,10 +16,16 @@ PhysicsWorld::PhysicsWorld() : world_(std::make_unique<b2World>(b2Vec2(0.0f, 0.0
     anchor_ = world_->CreateBody(&def);
 }
 
-PhysicsWorld::~PhysicsWorld() { world_->SetContactListener(nullptr); }
+PhysicsWorld::~PhysicsWorld() {
+    world_->SetContactListener(nullptr);
+}
 
-float PhysicsWorld::YawToAngle(float yawDegrees) { return -yawDegrees * b2_pi / 180.0f; }
-float PhysicsWorld::AngleToYaw(float angleRadians) { return -angleRadians * 180.0f / b2_pi; }
+float PhysicsWorld::YawToAngle(float yawDegrees) {
+    return -yawDegrees * b2_pi / 180.0f;
+}
+float PhysicsWorld::AngleToYaw(float angleRadians) {
+    return -angleRadians * 180.0f / b2_pi;
+}
 
 void PhysicsWorld::Register(Rigidbody* body) {
     if (std::find(bodies_.begin(), bodies_.end(), body) == bodies_.end()) bodies_.push_back(body);
@@ -82,7 +88,7 @@ void PhysicsWorld::Dispatch() {
 
 namespace {
 class ClosestRay : public b2RayCastCallback {
-public:
+  public:
     const Rigidbody* ignore = nullptr;
     Collider* hit = nullptr;
     b2Vec2 point{0, 0};

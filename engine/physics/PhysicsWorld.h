@@ -24,7 +24,7 @@ struct RaycastHit {
 // The ground-plane simulation of one scene: world x maps to Box2D x, world z to Box2D y, and a yaw
 // of psi degrees (clockwise seen from above) to a body angle of -psi.
 class PhysicsWorld : private b2ContactListener {
-public:
+  public:
     PhysicsWorld();
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -53,7 +53,7 @@ public:
 
     int triggerEventsDispatched() const { return triggerEventsDispatched_; }
 
-private:
+  private:
     void BeginContact(b2Contact* contact) override;
     void Dispatch();
 

@@ -77,7 +77,9 @@ void Rigidbody::SetVelocity(const glm::vec3& v) {
     if (body_) body_->SetLinearVelocity(PhysicsWorld::ToB2(v));
 }
 
-float Rigidbody::yawRate() const { return body_ ? PhysicsWorld::AngleToYaw(body_->GetAngularVelocity()) : 0.0f; }
+float Rigidbody::yawRate() const {
+    return body_ ? PhysicsWorld::AngleToYaw(body_->GetAngularVelocity()) : 0.0f;
+}
 
 void Rigidbody::SetYawRate(float degreesPerSecond) {
     if (body_) body_->SetAngularVelocity(PhysicsWorld::YawToAngle(degreesPerSecond));
@@ -88,7 +90,8 @@ void Rigidbody::AddForce(const glm::vec3& force) {
 }
 
 void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint) {
-    if (body_ && !kinematic_) body_->ApplyForce(PhysicsWorld::ToB2(force), PhysicsWorld::ToB2(worldPoint), true);
+    if (body_ && !kinematic_)
+        body_->ApplyForce(PhysicsWorld::ToB2(force), PhysicsWorld::ToB2(worldPoint), true);
 }
 
 void Rigidbody::AddImpulse(const glm::vec3& impulse) {

@@ -14,7 +14,7 @@ class Collider;
 // A simulated body in the ground plane. Kinematic bodies follow their transform; dynamic ones
 // move their transform.
 class Rigidbody : public Component {
-public:
+  public:
     float mass = 1.0f;
     float linearDamping = 0.0f;
     float angularDamping = 0.05f;
@@ -46,7 +46,7 @@ public:
     void PullTransform();
     void PushTransform();
 
-private:
+  private:
     friend class Collider;
     void ApplyMass();
 

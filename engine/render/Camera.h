@@ -35,8 +35,8 @@ class Camera : public Component {
     glm::vec3 WorldToScreenPoint(const glm::vec3& world, float screenWidth, float screenHeight) const;
 };
 
-// Draws a mesh with a tint and a material at its object's transform. The mesh must not change once it is shared
-// with a renderer (the renderer keeps its upload for as long as the mesh lives).
+// Draws a mesh with a tint and a material at its object's transform. The mesh must not change once it is
+// shared with a renderer (the renderer keeps its upload for as long as the mesh lives).
 struct MeshData;
 class MeshRenderer : public Component {
   public:

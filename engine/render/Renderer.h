@@ -15,7 +15,7 @@ struct GuiDrawCommand {
 };
 
 class Gui {
-public:
+  public:
     static void DrawTexture(const Rect& screenRect, const std::string& texture);
     static const std::vector<GuiDrawCommand>& Commands();
     static void BeginFrame();
@@ -23,7 +23,7 @@ public:
 
 // Draws a scene: cameras, then the OnGUI pictures, then the UI.
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual void RenderFrame(Scene& scene) = 0;
     virtual bool SaveScreenshot(const std::string& path) = 0;
@@ -31,12 +31,12 @@ public:
 
 // Headless: nothing is drawn; widgets and cameras keep their state for tests.
 class NullRenderer : public Renderer {
-public:
+  public:
     void RenderFrame(Scene&) override { ++frames_; }
     bool SaveScreenshot(const std::string&) override { return false; }
     long frames() const { return frames_; }
 
-private:
+  private:
     long frames_ = 0;
 };
 

@@ -21,8 +21,8 @@
 #include "engine/gfx/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/render/SpriteLibrary.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/UiPainter.h"
 #include "engine/ui/UiSystem.h"
 
@@ -292,8 +292,12 @@ struct SceneRenderer::Impl : public UiMetrics {
             const MeshEntry* mesh = Mesh(r->mesh);
             if (!mesh) continue;
             const glm::mat4 model = r->transform().LocalToWorld();
-            DrawItem item{r, mesh, model, glm::vec3(model * glm::vec4(mesh->centre, 1.0f)),
-                          mesh->radius * MaxScale(model), color};
+            DrawItem item{r,
+                          mesh,
+                          model,
+                          glm::vec3(model * glm::vec4(mesh->centre, 1.0f)),
+                          mesh->radius * MaxScale(model),
+                          color};
             if (r->sharedMaterial && !r->sharedMaterial->mainTexture.empty() && mesh->gpu.HasUvs())
                 item.texture = FindTexture(r->sharedMaterial->mainTexture, &item.uv);
             items.push_back(item);

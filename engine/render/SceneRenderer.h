@@ -20,8 +20,8 @@ struct FramePixels {
 // Draws a scene into a window with the GL backend. Each frame: every enabled camera in depth
 // order, render-target cameras (the minimap) first, each drawing the mesh renderers its culling
 // mask takes that lie in its view, opaque ones nearest first and translucent ones after, farthest
-// first; then the world sprites and the 3D labels over what they hang on, the OnGUI pictures (render targets by name, or
-// pictures by name), and every widget in drawing order.
+// first; then the world sprites and the 3D labels over what they hang on, the OnGUI pictures (render targets
+// by name, or pictures by name), and every widget in drawing order.
 //
 // The UI is laid out on Device's screen size and stretched over the drawable, so the two should be
 // kept equal (the desktop runner does). GL resources live as long as the renderer, which must not

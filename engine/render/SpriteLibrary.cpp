@@ -442,7 +442,8 @@ void Lettering(Painter& p, const std::string& text, glm::vec4 box, const FontAtl
     float width = 0.0f;
     for (char ch : text) width += font->Find(static_cast<unsigned char>(ch), FontFace::Bold).advance;
     const float scale = std::min(box.w / (bake * 1.15f), box.z / std::max(1.0f, width));
-    const float x0 = box.x + (box.z - width * scale) * 0.5f, top = box.y + (box.w - bake * 1.15f * scale) * 0.5f;
+    const float x0 = box.x + (box.z - width * scale) * 0.5f,
+                top = box.y + (box.w - bake * 1.15f * scale) * 0.5f;
     const Image& atlas = font->Pixels();
     for (int pass = 0; pass < 2; ++pass) {
         float pen = x0;
@@ -451,7 +452,8 @@ void Lettering(Painter& p, const std::string& text, glm::vec4 box, const FontAtl
             const float gx = pen + g.offset.x * scale, gy = top + g.offset.y * scale;
             const int rim = pass == 0 ? 2 : 0;
             for (int y = static_cast<int>(gy) - rim; y <= static_cast<int>(gy + g.rect.w * scale) + rim; ++y)
-                for (int x = static_cast<int>(gx) - rim; x <= static_cast<int>(gx + g.rect.z * scale) + rim; ++x) {
+                for (int x = static_cast<int>(gx) - rim; x <= static_cast<int>(gx + g.rect.z * scale) + rim;
+                     ++x) {
                     float cover = 0.0f;
                     for (int dy = -rim; dy <= rim; ++dy)
                         for (int dx = -rim; dx <= rim; ++dx) {
@@ -461,7 +463,9 @@ void Lettering(Painter& p, const std::string& text, glm::vec4 box, const FontAtl
                             cover = std::max(cover, atlas.At(g.rect.x + ax, g.rect.y + ay).a / 255.0f);
                         }
                     if (cover > 0.0f)
-                        p.Blend(x, y, pass == 0 ? Colour(0.05f, 0.05f, 0.1f, cover * 0.85f) : Colour(1, 1, 1, cover));
+                        p.Blend(
+                            x, y,
+                            pass == 0 ? Colour(0.05f, 0.05f, 0.1f, cover * 0.85f) : Colour(1, 1, 1, cover));
                 }
             pen += g.advance * scale;
         }
@@ -473,16 +477,22 @@ Image Sign(const std::string& word, uint32_t h, bool poster, const FontAtlas* fo
     const int w = 256, ht = poster ? 128 : 64;
     Painter p(w, ht);
     const float hue = static_cast<float>(h % 360);
-    const glm::vec3 back = glm::vec3(0.5f) + 0.42f * glm::cos(glm::radians(glm::vec3(hue, hue + 120, hue + 240)));
-    const glm::vec3 band = glm::vec3(0.5f) + 0.45f * glm::cos(glm::radians(glm::vec3(hue + 160, hue + 280, hue + 40)));
+    const glm::vec3 back =
+        glm::vec3(0.5f) + 0.42f * glm::cos(glm::radians(glm::vec3(hue, hue + 120, hue + 240)));
+    const glm::vec3 band =
+        glm::vec3(0.5f) + 0.45f * glm::cos(glm::radians(glm::vec3(hue + 160, hue + 280, hue + 40)));
     p.Fill(Colour(back, 1.0f));
     for (int i = 0; i < 9; ++i)
-        p.Polygon({{i * 32.0f, 0.0f}, {i * 32.0f + 16.0f, 0.0f}, {i * 32.0f - 8.0f, ht * 1.0f}, {i * 32.0f - 24.0f, ht * 1.0f}},
+        p.Polygon({{i * 32.0f, 0.0f},
+                   {i * 32.0f + 16.0f, 0.0f},
+                   {i * 32.0f - 8.0f, ht * 1.0f},
+                   {i * 32.0f - 24.0f, ht * 1.0f}},
                   Colour(glm::mix(back, glm::vec3(1.0f), 0.18f), 1.0f));
     p.Rect(0, 0, w, ht * 0.1f, Colour(band, 1.0f));
     p.Rect(0, ht * 0.9f, w, ht * 0.1f, Colour(band, 1.0f));
     if (poster) p.Circle({w * 0.86f, ht * 0.3f}, ht * 0.16f, Rgb(255, 236, 150));
-    Lettering(p, word, {w * 0.06f, ht * (poster ? 0.3f : 0.16f), w * 0.88f, ht * (poster ? 0.45f : 0.68f)}, font);
+    Lettering(p, word, {w * 0.06f, ht * (poster ? 0.3f : 0.16f), w * 0.88f, ht * (poster ? 0.45f : 0.68f)},
+              font);
     return p.image;
 }
 
@@ -498,7 +508,9 @@ Image Crowd(int frame) {
         const float bob = std::sin(phase * kPi * 0.5f) * 4.0f;
         const float x = 8.0f + i * 15.5f + (hh % 5);
         const float base = ht - 6.0f - (i % 2) * 10.0f;
-        const glm::vec3 shirt = glm::vec3(0.55f) + 0.4f * glm::cos(glm::radians(glm::vec3(hh % 360, hh % 360 + 120.0f, hh % 360 + 240.0f)));
+        const glm::vec3 shirt =
+            glm::vec3(0.55f) +
+            0.4f * glm::cos(glm::radians(glm::vec3(hh % 360, hh % 360 + 120.0f, hh % 360 + 240.0f)));
         p.RoundRect(x - 6, base - 22 - bob, 12, 22, 4, Colour(shirt, 1.0f));
         p.Circle({x, base - 28 - bob}, 5.5f, Rgb(230, 190, 150));
         const bool up = phase >= 2.0f;
@@ -574,7 +586,8 @@ std::function<Image()> Maker(const std::string& name, const FontAtlas* font) {
         return [key, font] { return Sign(key.substr(6), Hash(key), false, font); };
     if (StartsWith(key, "POSTER") && key.size() > 6)
         return [key, font] { return Sign(key.substr(6), Hash(key), true, font); };
-    if (StartsWith(key, "CROWD") && key.size() > 5 && key.find_first_not_of("0123456789", 5) == std::string::npos)
+    if (StartsWith(key, "CROWD") && key.size() > 5 &&
+        key.find_first_not_of("0123456789", 5) == std::string::npos)
         return [key] { return Crowd(static_cast<int>(key[key.size() - 1] - '0')); };
     if (StartsWith(key, "PROMO")) return [key] { return PromoPoster(Hash(key)); };
     if (key == "COIN") return Coin;

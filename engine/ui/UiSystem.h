@@ -10,7 +10,7 @@ class Widget;
 
 // Turns touches into pointer events on widgets: the top widget under a finger gets it.
 class UiSystem {
-public:
+  public:
     // Active widgets of every canvas in drawing order (lower canvases and earlier siblings first).
     static std::vector<Widget*> DrawOrder(Scene& scene);
     static Widget* HitTest(Scene& scene, glm::vec2 screenPoint);

@@ -20,7 +20,9 @@ void Widget::Stretch() {
     sizeDelta = glm::vec2(0.0f);
 }
 
-Canvas* Widget::canvas() const { return gameObject().GetComponentInParent<Canvas>(); }
+Canvas* Widget::canvas() const {
+    return gameObject().GetComponentInParent<Canvas>();
+}
 
 Rect Widget::CanvasRect() const {
     Rect parentRect;
@@ -31,7 +33,8 @@ Rect Widget::CanvasRect() const {
     } else if (Canvas* c = canvas()) {
         parentRect = c->CanvasRect();
     } else {
-        parentRect = {0, 0, static_cast<float>(Device::screenWidth()), static_cast<float>(Device::screenHeight())};
+        parentRect = {0, 0, static_cast<float>(Device::screenWidth()),
+                      static_cast<float>(Device::screenHeight())};
     }
     const float ax0 = parentRect.x + anchorMin.x * parentRect.width;
     const float ay0 = parentRect.y + anchorMin.y * parentRect.height;
@@ -64,7 +67,8 @@ float Canvas::ScaleFactor() const {
 
 Rect Canvas::CanvasRect() const {
     const float s = ScaleFactor();
-    return {0, 0, static_cast<float>(Device::screenWidth()) / s, static_cast<float>(Device::screenHeight()) / s};
+    return {0, 0, static_cast<float>(Device::screenWidth()) / s,
+            static_cast<float>(Device::screenHeight()) / s};
 }
 
 }  // namespace tw

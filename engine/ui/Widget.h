@@ -21,7 +21,7 @@ class Canvas;
 // A rectangle on a canvas. Screen space has its origin at the top left, y down; anchors and pivot
 // are fractions of the parent rectangle (0,0 top left), sizes and offsets are in canvas units.
 class Widget : public Component {
-public:
+  public:
     glm::vec2 anchorMin{0.5f};
     glm::vec2 anchorMax{0.5f};
     glm::vec2 pivot{0.5f};
@@ -48,7 +48,7 @@ public:
 
 // Root of a screen-space UI; scales from its reference resolution to the screen.
 class Canvas : public Component {
-public:
+  public:
     glm::vec2 referenceResolution{1280.0f, 720.0f};
     float matchWidthOrHeight = 0.5f;  // 0 width, 1 height
     // Scale by the screen's shorter side against the reference's shorter side instead, so a margin

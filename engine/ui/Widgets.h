@@ -15,7 +15,7 @@ namespace tw {
 inline namespace ui {
 
 class Text : public Widget {
-public:
+  public:
     std::string text;
     float fontSize = 28.0f;
     TextAlign alignment = TextAlign::Center;
@@ -24,7 +24,7 @@ public:
 };
 
 class Image : public Widget {
-public:
+  public:
     enum class FillMethod { None, Horizontal, Vertical, Radial360 };
     std::string sprite;  // picture name; empty draws a plain coloured panel
     float fillAmount = 1.0f;
@@ -43,7 +43,7 @@ struct Listener {
 };
 
 class Button : public Widget {
-public:
+  public:
     Button() { raycastTarget = true; }
     bool interactable = true;
     std::vector<Listener> onClick;
@@ -59,12 +59,12 @@ public:
     void OnPointerClick(const PointerEvent&) override;
     void OnDisable() override { pressed_ = false; }
 
-private:
+  private:
     bool pressed_ = false;
 };
 
 class Slider : public Widget {
-public:
+  public:
     Slider() { raycastTarget = true; }
     float minValue = 0.0f;
     float maxValue = 1.0f;
@@ -77,13 +77,13 @@ public:
     void SetValueWithoutNotify(float v);
     void OnPointerDown(const PointerEvent& e) override;
 
-private:
+  private:
     float Clamp(float v) const;
     float value_ = 0.0f;
 };
 
 class Dropdown : public Widget {
-public:
+  public:
     Dropdown() { raycastTarget = true; }
     std::vector<std::string> options;
     std::vector<std::function<void(int)>> onValueChanged;
@@ -94,12 +94,12 @@ public:
     void SetValueWithoutNotify(int v);
     void OnPointerClick(const PointerEvent&) override;
 
-private:
+  private:
     int value_ = 0;
 };
 
 class InputField : public Widget {
-public:
+  public:
     InputField() { raycastTarget = true; }
     int characterLimit = 0;  // 0: no limit
     std::string placeholder;
@@ -112,13 +112,13 @@ public:
     bool focused() const { return focused_; }
     void OnPointerClick(const PointerEvent&) override { focused_ = true; }
 
-private:
+  private:
     std::string text_;
     bool focused_ = false;
 };
 
 class ScrollRect : public Widget {
-public:
+  public:
     bool horizontal = false;
     bool vertical = true;
     Handle<Widget> content;
@@ -127,7 +127,7 @@ public:
 
 // Text floating in the 3D scene (names over karts).
 class TextMesh : public Component {
-public:
+  public:
     std::string text;
     glm::vec4 color{1.0f};
     float characterSize = 1.0f;

@@ -14,7 +14,7 @@
 namespace {
 
 class EveryRacingLevel : public ::testing::TestWithParam<int> {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (std::filesystem::temp_directory_path() / "tw-level-XXXXXX").string();
         dir = mkdtemp(tmpl.data());
@@ -29,8 +29,9 @@ protected:
 TEST_P(EveryRacingLevel, EndsOnItsPanelWithTheFieldTogether) {
     const int level = GetParam();
     const std::string report = dir + "/report.json";
-    const ProcessRun run = RunGameBinary("--headless --fast --autoplay --seed " + std::to_string(level) + " --level " +
-                           std::to_string(level) + " --report " + report + " --data-dir " + dir);
+    const ProcessRun run =
+        RunGameBinary("--headless --fast --autoplay --seed " + std::to_string(level) + " --level " +
+                      std::to_string(level) + " --report " + report + " --data-dir " + dir);
     ASSERT_EQ(run.status, 0) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
     std::ifstream in(report);
     ASSERT_TRUE(in) << "no report written";
@@ -57,8 +58,10 @@ TEST_P(EveryRacingLevel, EndsOnItsPanelWithTheFieldTogether) {
     }
     if (r["result"] == "win") {
         const ProcessRun prefs = RunGameBinary("--print-prefs --log-level error --data-dir " + dir);
-        EXPECT_NE(prefs.out.find("LevelsCompleted int " + std::to_string(level)), std::string::npos) << prefs.out;
-        EXPECT_NE(prefs.out.find("TotalScore int " + std::to_string(r["coins"].get<int>())), std::string::npos)
+        EXPECT_NE(prefs.out.find("LevelsCompleted int " + std::to_string(level)), std::string::npos)
+            << prefs.out;
+        EXPECT_NE(prefs.out.find("TotalScore int " + std::to_string(r["coins"].get<int>())),
+                  std::string::npos)
             << prefs.out;
     }
 }
@@ -67,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, EveryRacingLevel, ::testing::Range(1, 30));
 
 TEST(LevelOption, ALevelOutsideTheTableIsRefused) {
     for (const char* level : {"0", "33", "-4"}) {
-        const ProcessRun run = RunGameBinary(std::string("--headless --fast --level ") + level + " --data-dir /tmp/tw-never-used");
+        const ProcessRun run = RunGameBinary(std::string("--headless --fast --level ") + level +
+                                             " --data-dir /tmp/tw-never-used");
         EXPECT_EQ(run.status, 2) << level;
         EXPECT_NE(run.out.find("not a level"), std::string::npos) << run.out;
     }

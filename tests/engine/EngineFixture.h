@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
 #include "engine/HeadlessRunner.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/Time.h"
 
 // Every engine test starts from a clean process-wide state and steps a headless runner.
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { tw::Engine::Reset(); }
     void TearDown() override { tw::Engine::Reset(); }
 
@@ -30,19 +30,26 @@ protected:
 
 // Writes each callback it receives into a shared journal as "<name>.<Callback>".
 class Recorder : public tw::Component {
-public:
-    explicit Recorder(std::vector<std::string>* journal, std::string name = "r") : journal_(journal), name_(std::move(name)) {}
+  public:
+    explicit Recorder(std::vector<std::string>* journal, std::string name = "r")
+        : journal_(journal), name_(std::move(name)) {}
     void Awake() override { Log("Awake"); }
     void OnEnable() override { Log("OnEnable"); }
     void Start() override { Log("Start"); }
-    void FixedUpdate() override { if (logFrames) Log("FixedUpdate"); }
-    void Update() override { if (logFrames) Log("Update"); }
-    void LateUpdate() override { if (logFrames) Log("LateUpdate"); }
+    void FixedUpdate() override {
+        if (logFrames) Log("FixedUpdate");
+    }
+    void Update() override {
+        if (logFrames) Log("Update");
+    }
+    void LateUpdate() override {
+        if (logFrames) Log("LateUpdate");
+    }
     void OnDisable() override { Log("OnDisable"); }
     void OnDestroy() override { Log("OnDestroy"); }
     bool logFrames = false;
 
-private:
+  private:
     void Log(const char* what) { journal_->push_back(name_ + "." + what); }
     std::vector<std::string>* journal_;
     std::string name_;

@@ -11,7 +11,7 @@ using tw::Scene;
 
 namespace {
 class TriggerLog : public tw::Component {
-public:
+  public:
     void OnTriggerEnter(Collider& other) override { hits.push_back(other.gameObject().name); }
     std::vector<std::string> hits;
 };
@@ -111,10 +111,12 @@ TEST_F(EngineTest, RaycastFindsTheNearestSolidColliderAndIgnoresTriggers) {
     });
     runner.StepFrame();
     tw::RaycastHit hit;
-    ASSERT_TRUE(tw::SceneManager::ActiveScene()->physics().Raycast(glm::vec3(0), glm::vec3(0, 0, 1), 50, &hit));
+    ASSERT_TRUE(
+        tw::SceneManager::ActiveScene()->physics().Raycast(glm::vec3(0), glm::vec3(0, 0, 1), 50, &hit));
     EXPECT_EQ(hit.collider->gameObject().name, "wall");
     EXPECT_NEAR(hit.distance, 9.5f, 0.05f);
-    EXPECT_FALSE(tw::SceneManager::ActiveScene()->physics().Raycast(glm::vec3(0), glm::vec3(0, 0, -1), 50, &hit));
+    EXPECT_FALSE(
+        tw::SceneManager::ActiveScene()->physics().Raycast(glm::vec3(0), glm::vec3(0, 0, -1), 50, &hit));
 }
 
 TEST_F(EngineTest, FixedStepRunsAreBitIdentical) {
@@ -127,8 +129,9 @@ TEST_F(EngineTest, FixedStepRunsAreBitIdentical) {
         });
         a->GetComponent<Rigidbody>()->SetVelocity(glm::vec3(0, 0, 12));
         runner.StepSeconds(3.0);
-        return std::vector<float>{a->transform.position().x, a->transform.position().z, b->transform.position().x,
-                                  b->transform.position().z, a->transform.yawDegrees()};
+        return std::vector<float>{a->transform.position().x, a->transform.position().z,
+                                  b->transform.position().x, b->transform.position().z,
+                                  a->transform.yawDegrees()};
     };
     EXPECT_EQ(run(), run());
 }

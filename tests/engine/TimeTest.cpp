@@ -10,7 +10,7 @@ using tw::Time;
 
 namespace {
 class Timed : public tw::Component {
-public:
+  public:
     Timed() {
         Bind("Ring", &Timed::Ring);
         Bind("Tick", &Timed::Tick);

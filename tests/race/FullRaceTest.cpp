@@ -6,7 +6,7 @@
 namespace {
 
 class FullRace : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetRaceProcess(); }
     void TearDown() override { tw::Engine::Reset(); }
 };

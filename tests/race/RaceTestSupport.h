@@ -32,7 +32,8 @@ inline void ResetRaceProcess() {
 
 // A rectangular circuit, 120 m by 80 m, driven clockwise seen from above, with `checkpoints`
 // evenly spread (the last on the start line) and `spawns` grid places behind the line.
-inline std::shared_ptr<TrackData> SquareTrack(int checkpoints, int spawns, CountryNames country = CountryNames::INDIA) {
+inline std::shared_ptr<TrackData> SquareTrack(int checkpoints, int spawns,
+                                              CountryNames country = CountryNames::INDIA) {
     auto t = std::make_shared<TrackData>();
     t->country = country;
     t->displayName = "Fixture";

@@ -52,10 +52,12 @@ TEST_F(EveryScene, BuildsAndRunsWithoutAnErrorLine) {
         runner.StepFrames(60);
         // The game writes a few diagnostics at error level by design (the menu mode's number, the
         // notification markers, the result row copies); anything else is a fault.
-        const std::vector<std::string> diagnostics{std::to_string(c.mode), "SendNotification", "FirstNoti", "CLONE"};
+        const std::vector<std::string> diagnostics{std::to_string(c.mode), "SendNotification", "FirstNoti",
+                                                   "CLONE"};
         for (const tw::LogLine& line : log.Lines()) {
             if (line.level != tw::LogLevel::Error) continue;
-            EXPECT_NE(std::find(diagnostics.begin(), diagnostics.end(), line.text), diagnostics.end()) << line.text;
+            EXPECT_NE(std::find(diagnostics.begin(), diagnostics.end(), line.text), diagnostics.end())
+                << line.text;
         }
     }
 }

@@ -25,16 +25,15 @@ TEST_P(CheckpointOrder, OnlyTheNextCheckpointAdvancesTheCounter) {
     EXPECT_EQ(kart.stats->statusRaceCompleted, c.finished) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, CheckpointOrder,
-    ::testing::Values(OrderCase{"one clean lap", {1, 2, 3}, 0, 1, false},
-                      OrderCase{"the lap line alone", {3}, 0, 0, false},
-                      OrderCase{"a checkpoint skipped", {1, 3}, 1, 0, false},
-                      OrderCase{"driven in reverse", {3, 2, 1}, 1, 0, false},
-                      OrderCase{"one checkpoint twice", {1, 1, 2, 3}, 0, 1, false},
-                      OrderCase{"the lap line twice", {1, 2, 3, 3}, 0, 1, false},
-                      OrderCase{"back for the missed one", {1, 3, 2, 3}, 0, 1, false},
-                      OrderCase{"two laps finish", {1, 2, 3, 1, 2, 3}, 3, 1, true}));
+INSTANTIATE_TEST_SUITE_P(Sequences, CheckpointOrder,
+                         ::testing::Values(OrderCase{"one clean lap", {1, 2, 3}, 0, 1, false},
+                                           OrderCase{"the lap line alone", {3}, 0, 0, false},
+                                           OrderCase{"a checkpoint skipped", {1, 3}, 1, 0, false},
+                                           OrderCase{"driven in reverse", {3, 2, 1}, 1, 0, false},
+                                           OrderCase{"one checkpoint twice", {1, 1, 2, 3}, 0, 1, false},
+                                           OrderCase{"the lap line twice", {1, 2, 3, 3}, 0, 1, false},
+                                           OrderCase{"back for the missed one", {1, 3, 2, 3}, 0, 1, false},
+                                           OrderCase{"two laps finish", {1, 2, 3, 1, 2, 3}, 3, 1, true}));
 
 TEST_F(TrackingTest, LapsAreLoggedUntilTheLastOneFinishes) {
     gm->levelLaps = 3;

@@ -24,7 +24,7 @@ struct FixtureKart {
 };
 
 class TrackingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetRaceProcess();
         tw::SceneManager::Register("Fixture", [](tw::Scene& scene) {

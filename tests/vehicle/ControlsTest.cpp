@@ -165,8 +165,8 @@ TEST_F(ControlsTest, ActivePlayerVehicleFollowsTheEnabledPlayerKart) {
 // turning less the faster it goes. The stick steers as far as it is pushed.
 struct SteerCase {
     const char* what;
-    float kmh;          // speed when the key goes down
-    float holdSeconds;  // how long the key is held
+    float kmh;               // speed when the key goes down
+    float holdSeconds;       // how long the key is held
     float minTurn, maxTurn;  // heading change in degrees one second after the press
 };
 class DigitalSteering : public ControlsTest, public ::testing::WithParamInterface<SteerCase> {};
@@ -190,7 +190,8 @@ TEST_P(DigitalSteering, ATapCorrectsAndAHoldTurns) {
 INSTANTIATE_TEST_SUITE_P(Cases, DigitalSteering,
                          ::testing::Values(SteerCase{"short tap at 75 km/h", 75.0f, 0.12f, 0.5f, 6.0f},
                                            SteerCase{"long tap at 75 km/h", 75.0f, 0.4f, 3.0f, 22.0f},
-                                           SteerCase{"hold through a hairpin at 25 km/h", 25.0f, 1.0f, 70.0f, 140.0f}));
+                                           SteerCase{"hold through a hairpin at 25 km/h", 25.0f, 1.0f, 70.0f,
+                                                     140.0f}));
 
 TEST_F(ControlsTest, DigitalSteeringRampsInWhileTheStickSteersAtOnce) {
     BuildControls();
