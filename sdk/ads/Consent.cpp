@@ -259,21 +259,22 @@ void ConsentForm::Show(std::function<void(std::optional<FormError>)> onDismissed
          {0.1f, 0.1f, 0.12f, 1.0f},
          -1},
     };
-    for (const ButtonSpec& spec : buttons) {
-        tw::GameObject* object = scene->CreateObject(spec.name, &card->gameObject());
+    for (const ButtonSpec& entry : buttons) {
+        tw::GameObject* object = scene->CreateObject(entry.name, &card->gameObject());
         auto* button = object->AddComponent<tw::Button>();
-        button->SetAnchor(spec.action < 0 ? glm::vec2{1.0f, 0.0f} : glm::vec2{0.5f, 1.0f});
-        button->anchoredPosition = spec.at;
-        button->sizeDelta = spec.size;
-        button->color = spec.color;
-        auto* label = scene->CreateObject(std::string(spec.name) + "Label", object)->AddComponent<tw::Text>();
+        button->SetAnchor(entry.action < 0 ? glm::vec2{1.0f, 0.0f} : glm::vec2{0.5f, 1.0f});
+        button->anchoredPosition = entry.at;
+        button->sizeDelta = entry.size;
+        button->color = entry.color;
+        auto* label =
+            scene->CreateObject(std::string(entry.name) + "Label", object)->AddComponent<tw::Text>();
         label->Stretch();
-        label->text = spec.label;
-        label->fontSize = spec.action < 0 ? 34.0f : 30.0f;
+        label->text = entry.label;
+        label->fontSize = entry.action < 0 ? 34.0f : 30.0f;
         label->bold = true;
         label->outline = false;
-        label->color = spec.textColor;
-        const int action = spec.action;
+        label->color = entry.textColor;
+        const int action = entry.action;
         button->AddListener([handle, action] {
             ConsentOverlay* o = handle.get();
             if (!o) return;
