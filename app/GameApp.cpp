@@ -333,11 +333,7 @@ int RunGame(const AppOptions& o) {
         }
         MainmenuHandler::levelSelected = *o.level;
         MainmenuHandler::Mode = battle ? 2 : 1;
-        MainmenuHandler& menu = MainmenuHandler::Publish(battle ? 2 : 1);
-        // The menu's flag pictures, drawn from their names.
-        menu.FlagsSPrites = {"Flag_INDIA", "Flag_THAILAND", "Flag_UAE", "Flag_SOUTHKOREA", "Flag_BRAZIL",
-                             "Flag_US",    "Flag_07",       "Flag_08",  "Flag_09",         "Flag_10",
-                             "Flag_11",    "Flag_12",       "Flag_13",  "Flag_14"};
+        MainmenuHandler::Publish(battle ? 2 : 1);  // with the menu's flag pictures
         tw::SceneManager::LoadSceneNow("GamePlay");
         // The splash is skipped: its surviving analytics object comes with the race instead.
         if (tw::Scene* scene = tw::SceneManager::ActiveScene()) {

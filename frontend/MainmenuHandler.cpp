@@ -13,6 +13,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "frontend/LevelUnlockChecker.h"
+#include "frontend/ProfilePictures.h"
 #include "frontend/SoundsManager.h"
 #include "race/GameManager.h"
 #include "race/PlayerData.h"
@@ -82,6 +83,8 @@ void MainmenuHandler::Awake() {
 MainmenuHandler& MainmenuHandler::Publish(int modeNumber) {
     auto menu = std::make_shared<MainmenuHandler>();
     menu->modeNumber = modeNumber;
+    // The race reads the flag pictures from the menu; this stand-in offers the menu's own.
+    menu->FlagsSPrites = ProfilePictures::Flags();
     menu->standalone_ = true;
     instance = tw::SharedHandle<MainmenuHandler>(menu);
     return *menu;

@@ -12,6 +12,7 @@ class GUIManager : public tw::Component {
 
     void OnGUI() override;
 
-    // Where the minimap goes on a screen of that size, in pixels from the top left.
+    // Where the minimap goes on a screen of that size, in pixels from the top left: a square, so the
+    // map keeps its shape in any window.
     static tw::Rect MiniMapRect(float screenWidth, float screenHeight);
 };

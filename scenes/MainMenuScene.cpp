@@ -11,6 +11,7 @@
 #include "frontend/LevelUnlockChecker.h"
 #include "frontend/MainmenuHandler.h"
 #include "frontend/MenuFocus.h"
+#include "frontend/ProfilePictures.h"
 #include "frontend/SoundControl.h"
 #include "race/ContentLoader.h"
 #include "race/PlayerData.h"
@@ -450,10 +451,8 @@ void BuildMainMenuScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     menu->gameData = content->gameData;
     menu->allKartsProperties = content->karts;
     for (int d = 0; d < 10; ++d) menu->numbersSprite.push_back("Digit" + std::to_string(d));
-    for (int c = 0; c < kCountryCount; ++c)
-        menu->FlagsSPrites.push_back(std::string("Flag_") + CountryName(static_cast<CountryNames>(c)));
-    for (int i = static_cast<int>(menu->FlagsSPrites.size()); i < 14; ++i)
-        menu->FlagsSPrites.push_back("Flag_" + std::to_string(i + 1));
+    // The same pictures the profile offers, so the flag chosen there is the one the race shows.
+    menu->FlagsSPrites = ProfilePictures::Flags();
     if (settings.contains("links") && settings["links"].is_object()) {
         const auto& l = settings["links"];
         const std::pair<const char*, const char*> keys[] = {

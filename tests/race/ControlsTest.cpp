@@ -129,12 +129,33 @@ TEST_F(Controls, MinimapIsDrawnOnlyWhileTheRaceIsInPlay) {
     const tw::Rect r = tw::Gui::Commands()[0].rect;
     EXPECT_FLOAT_EQ(r.x, 30.0f);
     EXPECT_FLOAT_EQ(r.y, 135.0f);
-    EXPECT_FLOAT_EQ(r.width, 200.0f);
+    EXPECT_FLOAT_EQ(r.width, 190.0f);
     EXPECT_FLOAT_EQ(r.height, 190.0f);
     EXPECT_EQ(tw::Gui::Commands()[0].texture, "MiniMap");
     gm.PauseButton();
     runner.StepFrame();
     EXPECT_TRUE(tw::Gui::Commands().empty());
+}
+
+// The map is a square at its corner of the area a fifth of the screen wide and 38 % high, however
+// the window is shaped: the narrower side of that area gives its size.
+TEST(MinimapShape, IsTheLargestSquareInItsAreaAtAnyWindowShape) {
+    struct Case {
+        float w, h, x, y, side;
+    };
+    const Case cases[] = {
+        {1280, 720, 38.4f, 194.4f, 256.0f},   // wide: the width limits
+        {2340, 1080, 70.2f, 291.6f, 410.4f},  // wider still: the height limits
+        {720, 1280, 21.6f, 345.6f, 144.0f},   // upright phone
+        {405, 720, 12.15f, 194.4f, 81.0f},   {1280, 400, 38.4f, 108.0f, 152.0f},
+    };
+    for (const Case& c : cases) {
+        const tw::Rect r = GUIManager::MiniMapRect(c.w, c.h);
+        EXPECT_NEAR(r.x, c.x, 0.01f) << c.w << "x" << c.h;
+        EXPECT_NEAR(r.y, c.y, 0.01f) << c.w << "x" << c.h;
+        EXPECT_NEAR(r.width, c.side, 0.01f) << c.w << "x" << c.h;
+        EXPECT_NEAR(r.height, c.side, 0.01f) << c.w << "x" << c.h;
+    }
 }
 
 TEST_F(Controls, SpeedReadoutShowsTheStoredNameAndFlag) {
