@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Handle.h"
 #include "engine/Log.h"
 #include "localisation/SelectedCountry.h"
 
@@ -44,4 +45,46 @@ class Localization : public tw::Component {
     }
     // One error line for a component that found no target on its object.
     void NoTarget(const char* what) const;
+};
+
+// What the four localised components share: the start (an empty target field takes the widget or
+// renderer of the component's own object, and without one the component is skipped with one error
+// line), the direct lookup (the target is left as it was when no variant is found) and the search
+// (the target is cleared when none matches). `Self` names its target field and says how a variant
+// goes on the target:
+//   static tw::Handle<Target>& TargetOf(Self&);
+//   static void Put(Target&, const Variant*);  // null clears
+//   static constexpr const char* kTargetName;  // "image", "mesh renderer", ...
+//   static constexpr const char* kVariantName; // "picture", "material", ...
+template <class Self, class Target, class Table>
+class LocalizeTarget : public Localization {
+  public:
+    std::shared_ptr<const Table> localizeReference;
+
+    void Start() override {
+        tw::Handle<Target>& field = Self::TargetOf(self());
+        if (!field)
+            if (auto* own = GetComponent<Target>()) field = own->template HandleAs<Target>();
+        if (!field) {
+            NoTarget(Self::kTargetName);
+            return;
+        }
+        SetTargetCountryComponent();
+    }
+    void SetTargetCountryComponent() override {
+        Target* target = Self::TargetOf(self()).get();
+        if (!target) {
+            NoTarget(Self::kTargetName);
+            return;
+        }
+        if (const auto* variant = DirectVariant(localizeReference.get(), Self::kVariantName))
+            Self::Put(*target, variant);
+    }
+    void SetTargetOnCompare() override {
+        if (Target* target = Self::TargetOf(self()).get())
+            Self::Put(*target, SearchedVariant(localizeReference.get()));
+    }
+
+  private:
+    Self& self() { return static_cast<Self&>(*this); }
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "engine/Handle.h"
 #include "engine/ui/Widgets.h"
@@ -7,12 +8,12 @@
 #include "localisation/VariantTables.h"
 
 // Puts the selected country's picture on an image widget.
-class LocalizeImage : public Localization {
+class LocalizeImage : public LocalizeTarget<LocalizeImage, tw::Image, ImageReference> {
   public:
-    std::shared_ptr<const ImageReference> localizeReference;
     tw::Handle<tw::Image> image;
 
-    void Start() override;
-    void SetTargetCountryComponent() override;
-    void SetTargetOnCompare() override;
+    static tw::Handle<tw::Image>& TargetOf(LocalizeImage& self) { return self.image; }
+    static void Put(tw::Image& target, const std::string* variant);
+    static constexpr const char* kTargetName = "image";
+    static constexpr const char* kVariantName = "picture";
 };

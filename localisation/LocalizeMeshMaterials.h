@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "engine/Handle.h"
 #include "engine/render/Camera.h"
@@ -7,12 +8,13 @@
 #include "localisation/VariantTables.h"
 
 // Puts the selected country's material on a mesh renderer (shared, as the table holds it).
-class LocalizeMeshMaterials : public Localization {
+class LocalizeMeshMaterials
+    : public LocalizeTarget<LocalizeMeshMaterials, tw::MeshRenderer, LocalizeMeshMaterialReference> {
   public:
-    std::shared_ptr<const LocalizeMeshMaterialReference> localizeReference;
     tw::Handle<tw::MeshRenderer> meshRenderer;
 
-    void Start() override;
-    void SetTargetCountryComponent() override;
-    void SetTargetOnCompare() override;
+    static tw::Handle<tw::MeshRenderer>& TargetOf(LocalizeMeshMaterials& self) { return self.meshRenderer; }
+    static void Put(tw::MeshRenderer& target, const std::shared_ptr<tw::Material>* variant);
+    static constexpr const char* kTargetName = "mesh renderer";
+    static constexpr const char* kVariantName = "material";
 };

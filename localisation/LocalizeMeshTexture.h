@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "engine/Handle.h"
 #include "engine/render/Camera.h"
@@ -8,12 +9,13 @@
 
 // Puts the selected country's main texture on a mesh renderer's own material, so renderers that
 // shared the material keep theirs.
-class LocalizeMeshTexture : public Localization {
+class LocalizeMeshTexture
+    : public LocalizeTarget<LocalizeMeshTexture, tw::MeshRenderer, LocalizeMeshTextureReference> {
   public:
-    std::shared_ptr<const LocalizeMeshTextureReference> localizeReference;
     tw::Handle<tw::MeshRenderer> meshRenderer;
 
-    void Start() override;
-    void SetTargetCountryComponent() override;
-    void SetTargetOnCompare() override;
+    static tw::Handle<tw::MeshRenderer>& TargetOf(LocalizeMeshTexture& self) { return self.meshRenderer; }
+    static void Put(tw::MeshRenderer& target, const std::string* variant);
+    static constexpr const char* kTargetName = "mesh renderer";
+    static constexpr const char* kVariantName = "texture";
 };

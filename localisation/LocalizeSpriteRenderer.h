@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "engine/Handle.h"
 #include "engine/render/SpriteRenderer.h"
@@ -7,12 +8,15 @@
 #include "localisation/VariantTables.h"
 
 // Puts the selected country's picture on a world sprite.
-class LocalizeSpriteRenderer : public Localization {
+class LocalizeSpriteRenderer
+    : public LocalizeTarget<LocalizeSpriteRenderer, tw::SpriteRenderer, ImageReference> {
   public:
-    std::shared_ptr<const ImageReference> localizeReference;
     tw::Handle<tw::SpriteRenderer> spriteRenderer;
 
-    void Start() override;
-    void SetTargetCountryComponent() override;
-    void SetTargetOnCompare() override;
+    static tw::Handle<tw::SpriteRenderer>& TargetOf(LocalizeSpriteRenderer& self) {
+        return self.spriteRenderer;
+    }
+    static void Put(tw::SpriteRenderer& target, const std::string* variant);
+    static constexpr const char* kTargetName = "sprite renderer";
+    static constexpr const char* kVariantName = "sprite";
 };
