@@ -1,7 +1,10 @@
 #include "frontend/AdjustRectView.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
 #include "engine/ui/Widget.h"
+#include "frontend/DragScroll.h"
 #include "race/PlayerData.h"
 
 float AdjustRectView::PositionFor(int levelsCompleted) {
@@ -11,6 +14,11 @@ float AdjustRectView::PositionFor(int levelsCompleted) {
 }
 
 void AdjustRectView::OnEnable() {
-    if (auto* panel = GetComponent<tw::Widget>())
-        panel->anchoredPosition = {PositionFor(PlayerData::LevelsCompleted()), 0.0f};
+    auto* panel = GetComponent<tw::Widget>();
+    if (!panel) return;
+    float x = PositionFor(PlayerData::LevelsCompleted());
+    if (const DragScroll* range = gameObject().GetComponentInParent<DragScroll>();
+        range && range->minX <= range->maxX)
+        x = std::clamp(x, range->minX, range->maxX);
+    panel->anchoredPosition = {x, 0.0f};
 }

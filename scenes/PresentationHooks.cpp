@@ -41,30 +41,40 @@ tw::MeshRenderer* Mesh(tw::Scene& scene, GameObject* parent, const std::string& 
     return r;
 }
 
-// A straight behind the kart stand, driven left to right: karts that reach its end are sent back
-// to its start, so three of them keep passing behind the menu.
+// A raised road behind the kart stand, driven left to right just above the menu camera's eye, so
+// the karts pass against the sky between the title and the Play button. Karts that reach its end
+// are sent back to its start, off the left of the screen, so three of them keep passing.
 void KartLoop(tw::Scene& scene, GameObject* backdrop, const RaceContent& content) {
     if (!backdrop || content.karts.empty()) return;
-    constexpr float kRoadZ = -16.0f, kStartX = -34.0f, kEndX = 30.0f;
+    // The menu camera stands at z = -7, 2.4 m up; the stand's karts turn within 3.5 m of z = 0.
+    constexpr float kRoadZ = 9.0f, kRise = 2.2f, kStartX = -22.0f, kEndX = 21.0f;
     GameObject* loop = scene.CreateObject("MenuKartLoop", backdrop);
-    Mesh(scene, loop, "Ground", MeshKit::Block({260.0f, 0.02f, 120.0f}, glm::vec4(0.28f, 0.42f, 0.24f, 1.0f)))
+    Mesh(scene, loop, "Ground", MeshKit::Block({300.0f, 0.02f, 200.0f}, glm::vec4(0.28f, 0.42f, 0.24f, 1.0f)))
         ->gameObject()
-        .transform.localPosition = {0.0f, -0.05f, -30.0f};
-    Mesh(scene, loop, "Road", MeshKit::Block({110.0f, 0.04f, 9.0f}, glm::vec4(0.3f, 0.3f, 0.33f, 1.0f)))
+        .transform.localPosition = {0.0f, -0.05f, 60.0f};
+    // A grass bank rising from just behind the stand to the road's front edge.
+    tw::MeshData bank;
+    constexpr float kFootZ = 3.6f, kTopZ = kRoadZ - 3.5f, kHalfLength = 70.0f;
+    MeshKit::Quad(bank, {-kHalfLength, 0.0f, kFootZ}, {kHalfLength, 0.0f, kFootZ},
+                  {kHalfLength, kRise - 0.3f, kTopZ}, {-kHalfLength, kRise - 0.3f, kTopZ},
+                  {0.0f, 1.0f, -1.0f}, glm::vec4(0.33f, 0.5f, 0.27f, 1.0f));
+    Mesh(scene, loop, "Bank", std::move(bank));
+    Mesh(scene, loop, "Road", MeshKit::Block({140.0f, 0.3f, 7.0f}, glm::vec4(0.3f, 0.3f, 0.33f, 1.0f)))
         ->gameObject()
-        .transform.localPosition = {0.0f, -0.03f, kRoadZ};
+        .transform.localPosition = {0.0f, kRise - 0.3f, kRoadZ};
 
     auto* route = scene.CreateObject("LoopRoute", loop)->AddComponent<tw::WaypointRoute>();
-    for (float x = kStartX - 6.0f; x <= kEndX + 30.0f; x += 8.0f) route->points.push_back({x, 0.0f, kRoadZ});
+    for (float x = kStartX - 6.0f; x <= kEndX + 30.0f; x += 8.0f) route->points.push_back({x, kRise, kRoadZ});
     route->loop = false;
 
     auto* stop = scene.CreateObject("MainmenuAIStop", loop)->AddComponent<MainmenuAIStop>();
-    stop->transform().localPosition = {kEndX, 0.0f, kRoadZ};
+    stop->transform().localPosition = {kEndX, kRise, kRoadZ};
     auto* volume = stop->gameObject().AddComponent<tw::BoxCollider>();
     volume->isTrigger = true;
     volume->size = {2.0f, 2.0f, 12.0f};
-    const glm::vec3 starts[3] = {
-        {kStartX, 0, kRoadZ - 2.0f}, {kStartX + 4.0f, 0, kRoadZ + 2.0f}, {kStartX + 8.0f, 0, kRoadZ}};
+    const glm::vec3 starts[3] = {{kStartX, kRise, kRoadZ - 1.5f},
+                                 {kStartX - 2.0f, kRise, kRoadZ + 1.5f},
+                                 {kStartX - 4.0f, kRise, kRoadZ}};
     tw::Handle<GameObject>* fields[3] = {&stop->car1StartPos, &stop->car2StartPos, &stop->car3StartPos};
     for (int i = 0; i < 3; ++i) {
         GameObject* p = scene.CreateObject("Car" + std::to_string(i + 1) + "StartPos", loop);
@@ -72,13 +82,16 @@ void KartLoop(tw::Scene& scene, GameObject* backdrop, const RaceContent& content
         *fields[i] = p->handle();
     }
     for (int i = 0; i < 3; ++i) {
-        const KartProperties& props = content.karts[static_cast<size_t>(i + 1) % content.karts.size()];
+        // Not the stand's karts: those are the first three.
+        const KartProperties& props = content.karts[static_cast<size_t>(i + 3) % content.karts.size()];
         GameObject* kart = scene.CreateObject("LoopKart" + std::to_string(i + 1), loop);
         kart->tag = "Cars";
-        kart->transform.localPosition = starts[i] + glm::vec3(i * 14.0f, 0.0f, 0.0f);
+        // Spread along the road, the first already in view.
+        kart->transform.localPosition = starts[i] + glm::vec3(30.0f - i * 12.0f, 0.0f, 0.0f);
         kart->transform.localRotation = tw::Transform::YawRotation(90.0f);
         auto* car = kart->AddComponent<tw::CarController>();
-        car->topSpeedKmh = props.topSpeedKmh * 0.6f;
+        // A cruise, not a race: each kart stays a few seconds on the screen.
+        car->topSpeedKmh = props.topSpeedKmh * 0.4f;
         car->acceleration = props.acceleration;
         car->canControl = true;
         kart->AddComponent<tw::Rigidbody>()->mass = car->kartMass;
