@@ -137,11 +137,13 @@ int RunHeadless(const AppOptions& o, const StopRule& stop, const FrameDrivers& d
     tw::HeadlessRunner runner;
     const auto frameDuration = std::chrono::duration<double>(runner.frameTime());
     auto next = std::chrono::steady_clock::now();
-    while (!stop.Reached(runner.framesRun()) && !tw::Device::quitRequested()) {
+    const auto done = [&] { return stop.Reached(runner.framesRun()) || tw::Device::quitRequested(); };
+    while (!done()) {
         drivers.Before();
         runner.StepFrame();
         drivers.After();
-        if (!o.fast) {
+        // Real-time pacing waits out the rest of a frame only when another one follows.
+        if (!o.fast && !done()) {
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameDuration);
             std::this_thread::sleep_until(next);
         }
@@ -268,7 +270,8 @@ int RunGame(const AppOptions& o) {
 
     if (o.headless && !o.screenshot.empty())
         tw::Log::Error("--screenshot needs the window; this headless run saves none");
-    // Headless runs keep the real clips (their lengths matter) but never open a device.
+    // Headless runs never open a device; their clips keep their real lengths (sounds end when
+    // they would have) without being synthesised.
     tw::AudioBackend::Install(std::make_unique<tw::MixerAudioBackend>(!o.headless));
     RaceOptions::contentDir = contentDir;
     RaceOptions::autoplay = o.autoplay;

@@ -6,8 +6,6 @@
 namespace tw {
 
 MixerAudioBackend::MixerAudioBackend(bool openDevice) {
-    for (auto& clip : ClipSynth::MakeAll())
-        if (clip) clips_[clip->Name()] = clip;
     if (openDevice) mixer_.OpenDevice();
 }
 
@@ -15,14 +13,29 @@ MixerAudioBackend::~MixerAudioBackend() {
     mixer_.CloseDevice();
 }
 
+bool MixerAudioBackend::HasClip(const std::string& clip) const {
+    return ClipSynth::SampleCount(clip) > 0;
+}
+
 float MixerAudioBackend::ClipLength(const std::string& clip) const {
-    auto it = clips_.find(clip);
-    return it == clips_.end() ? 0.0f : static_cast<float>(it->second->Length());
+    return static_cast<float>(static_cast<double>(ClipSynth::SampleCount(clip)) / AudioClip::kSampleRate);
+}
+
+std::shared_ptr<const AudioClip> MixerAudioBackend::ClipFor(const std::string& name) {
+    if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+    std::shared_ptr<const AudioClip> clip;
+    if (mixer_.HasDevice()) {
+        clip = ClipSynth::Make(name);
+    } else if (const size_t count = ClipSynth::SampleCount(name)) {
+        clip = std::make_shared<const AudioClip>(AudioClip::Silent(name, count));
+    }
+    if (clip) clips_.emplace(name, clip);
+    return clip;
 }
 
 int MixerAudioBackend::Play(const std::string& clip, float volume, float pitch, bool loop) {
-    auto it = clips_.find(clip);
-    if (it == clips_.end()) {
+    auto made = ClipFor(clip);
+    if (!made) {
         Log::Error("No audio clip named " + clip);
         return 0;
     }
@@ -30,7 +43,7 @@ int MixerAudioBackend::Play(const std::string& clip, float volume, float pitch, 
     params.volume = volume;
     params.pitch = pitch;
     params.loop = loop;
-    return static_cast<int>(mixer_.Play(it->second, params));
+    return static_cast<int>(mixer_.Play(std::move(made), params));
 }
 
 void MixerAudioBackend::Advance(float seconds) {

@@ -9,7 +9,9 @@
 namespace tw {
 
 // Sound sources played through the software mixer: on the SDL audio device when one opens,
-// silent (with the same voice state) otherwise. Every clip is synthesised when it is built.
+// silent (with the same voice state) otherwise. A clip is synthesised the first time it is
+// played on a device and kept; without a device its samples are never made, only its length
+// is known.
 class MixerAudioBackend : public AudioBackend {
   public:
     // openDevice false keeps it silent (headless); a device that fails to open logs one error.
@@ -19,7 +21,7 @@ class MixerAudioBackend : public AudioBackend {
     bool hasDevice() const { return mixer_.HasDevice(); }
     AudioMixer& mixer() { return mixer_; }
 
-    bool HasClip(const std::string& clip) const override { return clips_.count(clip) != 0; }
+    bool HasClip(const std::string& clip) const override;
     float ClipLength(const std::string& clip) const override;
     int Play(const std::string& clip, float volume, float pitch, bool loop) override;
     void Stop(int voice) override { mixer_.Stop(static_cast<VoiceId>(voice)); }
@@ -33,6 +35,8 @@ class MixerAudioBackend : public AudioBackend {
     void Advance(float seconds) override;
 
   private:
+    // The clip to play under `name`, made on first use; null for an unknown name.
+    std::shared_ptr<const AudioClip> ClipFor(const std::string& name);
     AudioMixer mixer_;
     std::map<std::string, std::shared_ptr<const AudioClip>> clips_;
 };

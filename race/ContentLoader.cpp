@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <initializer_list>
 #include <limits>
 #include <set>
@@ -86,29 +87,34 @@ class Node {
     }
 
     int Int(int min, int max = kNoMax) const {
-        const std::string expected =
-            max == kNoMax ? "expected an integer >= " + std::to_string(min)
-                          : "expected an integer from " + std::to_string(min) + " to " + std::to_string(max);
-        if (!value_->is_number_integer()) Fail(expected);
+        // The message is only put together for a value that fails: content files hold thousands
+        // of numbers, and start-up reads every one.
+        const auto fail = [&] {
+            Fail(max == kNoMax
+                     ? "expected an integer >= " + std::to_string(min)
+                     : "expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
+        };
+        if (!value_->is_number_integer()) fail();
         if (value_->is_number_unsigned()) {
             const auto v = value_->get<std::uint64_t>();
-            if (v > static_cast<std::uint64_t>(max)) Fail(expected);
-            if (min > 0 && v < static_cast<std::uint64_t>(min)) Fail(expected);
+            if (v > static_cast<std::uint64_t>(max)) fail();
+            if (min > 0 && v < static_cast<std::uint64_t>(min)) fail();
             return static_cast<int>(v);
         }
         const auto v = value_->get<std::int64_t>();
-        if (v < min || v > max) Fail(expected);
+        if (v < min || v > max) fail();
         return static_cast<int>(v);
     }
 
     // A finite number in [min, max], or in (min, max] when the minimum itself is not allowed.
     float Float(double min, double max, bool minExcluded = false) const {
-        const std::string expected = minExcluded
-                                         ? "expected a number > " + Number(min) + " and <= " + Number(max)
-                                         : "expected a number from " + Number(min) + " to " + Number(max);
-        if (!value_->is_number()) Fail(expected);
+        const auto fail = [&] {
+            Fail(minExcluded ? "expected a number > " + Number(min) + " and <= " + Number(max)
+                             : "expected a number from " + Number(min) + " to " + Number(max));
+        };
+        if (!value_->is_number()) fail();
         const double v = value_->get<double>();
-        if (!std::isfinite(v) || v > max || v < min || (minExcluded && v == min)) Fail(expected);
+        if (!std::isfinite(v) || v > max || v < min || (minExcluded && v == min)) fail();
         return static_cast<float>(v);
     }
 
@@ -227,18 +233,29 @@ class LapGeometry {
         double distance = 0;  // from the centre line
     };
     Place Nearest(glm::vec2 point) const {
-        Place best{0, std::numeric_limits<double>::max()};
+        // Squared distances compare the same way and spare a root per segment.
+        double bestSquared = std::numeric_limits<double>::max();
+        std::size_t bestSegment = 0;
+        double bestT = 0;
         const glm::dvec2 p(point);
         for (std::size_t i = 0; i < loop_.size(); ++i) {
             const glm::dvec2 a(loop_[i]);
             const glm::dvec2 d = glm::dvec2(Next(i)) - a;
             const double span = glm::dot(d, d);
             const double t = span > 0 ? std::clamp(glm::dot(p - a, d) / span, 0.0, 1.0) : 0.0;
-            const double distance = glm::distance(p, a + d * t);
-            if (distance < best.distance)
-                best = {std::fmod(start_[i] + t * std::sqrt(span), length_), distance};
+            const glm::dvec2 off = p - (a + d * t);
+            const double squared = glm::dot(off, off);
+            if (squared < bestSquared) {
+                bestSquared = squared;
+                bestSegment = i;
+                bestT = t;
+            }
         }
-        return best;
+        if (loop_.empty()) return {0, std::numeric_limits<double>::max()};
+        const glm::dvec2 a(loop_[bestSegment]);
+        const glm::dvec2 d = glm::dvec2(Next(bestSegment)) - a;
+        return {std::fmod(start_[bestSegment] + bestT * std::sqrt(glm::dot(d, d)), length_),
+                glm::distance(p, a + d * bestT)};
     }
 
     glm::dvec2 PointAt(double along) const {
@@ -625,8 +642,15 @@ void ContentLoader::CheckAll(const std::string& contentDir) {
         countries.insert(levels.levelSelectionData[i].country);
         if (i + 3 >= count) arenas.insert(levels.levelSelectionData[i].country);
     }
-    for (CountryNames country : countries) {
-        const TrackData track = LoadTrack(contentDir, country);
+    // Each track is read and checked on a thread of its own; the first fault in country order is
+    // the one reported, as when they were checked one after another.
+    std::vector<std::pair<CountryNames, std::future<TrackData>>> tracks;
+    for (CountryNames country : countries)
+        tracks.emplace_back(country,
+                            std::async(std::launch::async | std::launch::deferred,
+                                       [&contentDir, country] { return LoadTrack(contentDir, country); }));
+    for (auto& [country, pending] : tracks) {
+        const TrackData track = pending.get();
         // The battle is won when four karts are out, so it needs its full field of six.
         if (arenas.count(country) && track.spawnPoints.size() != static_cast<std::size_t>(kMaxKarts)) {
             throw ContentError(PathIn(contentDir, TrackFile(country)), "spawnPoints",

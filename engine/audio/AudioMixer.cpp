@@ -173,6 +173,10 @@ void AudioMixer::Mix(float* out, int frames) {
         const std::vector<float>& s = v.clip->Samples();
         const double count = static_cast<double>(s.size());
         const double step = v.params.pitch * rateRatio;
+        if (s.empty()) {  // a silent clip keeps time and adds nothing
+            Step(v, step * static_cast<double>(frames));
+            continue;
+        }
         const float gain = v.params.volume * master_;
         const float left = gain * (1.0f - std::max(v.params.pan, 0.0f));
         const float right = gain * (1.0f + std::min(v.params.pan, 0.0f));

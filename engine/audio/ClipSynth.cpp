@@ -243,12 +243,17 @@ std::vector<MelodyNote> Phrase(Noise& rng, const std::array<int, 4>& chords, int
     return notes;
 }
 
+float TuneSeconds(const Tune& tune) {
+    const float beat = 60.0f / static_cast<float>(tune.bpm);
+    return beat * 4.0f * static_cast<float>(tune.bars);
+}
+
 Samples Music(const Tune& tune) {
     const float beat = 60.0f / static_cast<float>(tune.bpm);
     const float eighth = beat * 0.5f;
     const float sixteenth = beat * 0.25f;
     const float barLength = beat * 4.0f;
-    Samples out(Count(barLength * static_cast<float>(tune.bars)));
+    Samples out(Count(TuneSeconds(tune)));
     Noise rng(tune.seed);
 
     const std::array<int, 4> chordsA = tune.progression;
@@ -339,23 +344,29 @@ Samples Music(const Tune& tune) {
 
 // --- effects -------------------------------------------------------------------------------
 
+constexpr float kButtonClickSeconds = 0.045f;
+
 Samples ButtonClick() {
-    Samples s(Count(0.045f));
+    Samples s(Count(kButtonClickSeconds));
     AddNote(s, 0.0f, 0.01f, 1400.0f, Wave::Square, 0.5f, {0.001f, 0.02f, 0.0f, 0.01f}, 0.5f, false);
     AddNote(s, 0.0f, 0.02f, 700.0f, Wave::Sine, 0.5f, {0.001f, 0.02f, 0.0f, 0.015f}, 0.5f, false);
     return s;
 }
 
+constexpr float kCountdownSeconds = 0.3f;
+
 Samples Countdown() {
-    Samples s(Count(0.3f));
+    Samples s(Count(kCountdownSeconds));
     AddNote(s, 0.0f, 0.2f, 660.0f, Wave::Square, 0.35f, {0.003f, 0.05f, 0.7f, 0.08f}, 0.5f, false);
     AddNote(s, 0.0f, 0.2f, 330.0f, Wave::Sine, 0.4f, {0.003f, 0.05f, 0.7f, 0.08f}, 0.5f, false);
     return s;
 }
 
+constexpr float kRaceStartSeconds = 1.2f;
+
 Samples RaceStart() {
     // A starter's pistol crack, then the old air horn.
-    Samples s(Count(1.2f));
+    Samples s(Count(kRaceStartSeconds));
     Noise noise(0xC0FFEEu);
     float amp = 1.0f;
     const float fall = std::exp(-45.0f / kRate);
@@ -376,8 +387,10 @@ Samples RaceStart() {
     return s;
 }
 
+constexpr float kCelebrationSeconds = 2.6f;
+
 Samples Celebration() {
-    Samples s(Count(2.6f));
+    Samples s(Count(kCelebrationSeconds));
     Noise noise(0xFA4FA4u);
     const Envelope brass{0.01f, 0.06f, 0.7f, 0.06f};
     const float notes[] = {72.0f, 76.0f, 79.0f};
@@ -405,8 +418,10 @@ Samples Celebration() {
     return s;
 }
 
+constexpr float kPickupSeconds = 0.32f;
+
 Samples Pickup() {
-    Samples s(Count(0.32f));
+    Samples s(Count(kPickupSeconds));
     const float notes[] = {76.0f, 79.0f, 83.0f, 88.0f};
     for (int i = 0; i < 4; ++i)
         AddNote(s, 0.05f * static_cast<float>(i), 0.05f, MidiToHz(notes[i]), Wave::Square, 0.3f,
@@ -414,16 +429,20 @@ Samples Pickup() {
     return s;
 }
 
+constexpr float kWarningSeconds = 0.7f;
+
 Samples Warning() {
-    Samples s(Count(0.7f));
+    Samples s(Count(kWarningSeconds));
     for (int i = 0; i < 4; ++i)
         AddNote(s, 0.15f * static_cast<float>(i), 0.13f, i % 2 ? 660.0f : 880.0f, Wave::Square, 0.3f,
                 {0.004f, 0.02f, 0.8f, 0.015f}, 0.5f, false);
     return s;
 }
 
+constexpr float kExplosionSeconds = 1.4f;
+
 Samples Explosion() {
-    Samples s(Count(1.4f));
+    Samples s(Count(kExplosionSeconds));
     Noise noise(0xB00Bu);
     float low = 0.0f, amp = 1.0f, thump = 0.0f;
     const float fall = std::exp(-3.5f / kRate);
@@ -441,9 +460,11 @@ Samples Explosion() {
     return s;
 }
 
+constexpr float kFuelPickupSeconds = 0.5f;
+
 Samples FuelPickup() {
     // Three rising glugs.
-    Samples s(Count(0.5f));
+    Samples s(Count(kFuelPickupSeconds));
     for (int g = 0; g < 3; ++g) {
         const size_t start = Count(0.14f * static_cast<float>(g));
         const size_t length = Count(0.12f);
@@ -457,9 +478,11 @@ Samples FuelPickup() {
     return s;
 }
 
+constexpr float kTimePickupSeconds = 0.8f;
+
 Samples TimePickup() {
     // Two bell strikes: inharmonic partials with their own decays.
-    Samples s(Count(0.8f));
+    Samples s(Count(kTimePickupSeconds));
     const float strikes[][2] = {{0.0f, 1320.0f}, {0.12f, 1760.0f}};
     const float partials[][3] = {{1.0f, 0.5f, 7.0f}, {2.76f, 0.25f, 11.0f}, {5.4f, 0.12f, 18.0f}};
     for (const auto& strike : strikes) {
@@ -481,10 +504,12 @@ Samples TimePickup() {
     return s;
 }
 
+constexpr float kEngineLoopSeconds = 0.5f;
+
 Samples EngineLoop() {
     // Whole numbers of cycles of the 80 Hz firing note and its 20 Hz throb fit in half a
     // second, so the loop has no seam; the mixer's pitch turns it into engine speed.
-    Samples s(Count(0.5f));
+    Samples s(Count(kEngineLoopSeconds));
     const float base = 80.0f;
     for (size_t i = 0; i < s.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
@@ -502,65 +527,37 @@ Samples EngineLoop() {
 struct Recipe {
     std::function<Samples()> make;
     bool loops;
+    float seconds;  // what make() gives, known without making it
 };
+
+Recipe Song(const Tune& tune) {
+    return {[tune] { return Music(tune); }, true, TuneSeconds(tune)};
+}
 
 const std::map<std::string, Recipe>& Recipes() {
     // Tempo, key, chords, voices and drum style make each tune its own.
     static const std::map<std::string, Recipe> recipes{
         {"Main_menu_music",
-         {[] {
-              return Music(
-                  {112, 65, kMajor, {0, 5, 3, 4}, Wave::Triangle, 0.5f, Wave::Triangle, 1, 3, true, 7});
-          },
-          true}},
+         Song({112, 65, kMajor, {0, 5, 3, 4}, Wave::Triangle, 0.5f, Wave::Triangle, 1, 3, true, 7})},
         {"RaceMusic1",
-         {[] {
-              return Music(
-                  {150, 69, kMinor, {0, 5, 2, 6}, Wave::Square, 0.25f, Wave::Square, 0, 0, true, 11});
-          },
-          true}},
+         Song({150, 69, kMinor, {0, 5, 2, 6}, Wave::Square, 0.25f, Wave::Square, 0, 0, true, 11})},
         {"RaceMusic2",
-         {[] {
-              return Music(
-                  {138, 72, kMajor, {0, 4, 5, 3}, Wave::Square, 0.5f, Wave::Triangle, 1, 1, false, 23});
-          },
-          true}},
-        {"RaceMusic3",
-         {[] {
-              return Music({164, 64, kDorian, {0, 3, 0, 6}, Wave::Saw, 0.5f, Wave::Square, 2, 2, true, 37});
-          },
-          true}},
+         Song({138, 72, kMajor, {0, 4, 5, 3}, Wave::Square, 0.5f, Wave::Triangle, 1, 1, false, 23})},
+        {"RaceMusic3", Song({164, 64, kDorian, {0, 3, 0, 6}, Wave::Saw, 0.5f, Wave::Square, 2, 2, true, 37})},
         {"RaceMusic4",
-         {[] {
-              return Music(
-                  {128, 74, kMixolydian, {0, 6, 3, 0}, Wave::Square, 0.125f, Wave::Square, 0, 1, true, 41});
-          },
-          true}},
+         Song({128, 74, kMixolydian, {0, 6, 3, 0}, Wave::Square, 0.125f, Wave::Square, 0, 1, true, 41})},
         {"RaceMusic5",
-         {[] {
-              return Music({172,
-                            67,
-                            kHarmonicMinor,
-                            {0, 3, 4, 0},
-                            Wave::Square,
-                            0.25f,
-                            Wave::Triangle,
-                            2,
-                            2,
-                            false,
-                            59});
-          },
-          true}},
-        {"EngineLoop", {EngineLoop, true}},
-        {"ButtonClick", {ButtonClick, false}},
-        {"RaceStartOld", {RaceStart, false}},
-        {"RaceFninish_Celebration", {Celebration, false}},
-        {"Pickup", {Pickup, false}},
-        {"Warning", {Warning, false}},
-        {"Explosion", {Explosion, false}},
-        {"FuelPickup", {FuelPickup, false}},
-        {"TimePickup", {TimePickup, false}},
-        {"Countdown", {Countdown, false}},
+         Song({172, 67, kHarmonicMinor, {0, 3, 4, 0}, Wave::Square, 0.25f, Wave::Triangle, 2, 2, false, 59})},
+        {"EngineLoop", {EngineLoop, true, kEngineLoopSeconds}},
+        {"ButtonClick", {ButtonClick, false, kButtonClickSeconds}},
+        {"RaceStartOld", {RaceStart, false, kRaceStartSeconds}},
+        {"RaceFninish_Celebration", {Celebration, false, kCelebrationSeconds}},
+        {"Pickup", {Pickup, false, kPickupSeconds}},
+        {"Warning", {Warning, false, kWarningSeconds}},
+        {"Explosion", {Explosion, false, kExplosionSeconds}},
+        {"FuelPickup", {FuelPickup, false, kFuelPickupSeconds}},
+        {"TimePickup", {TimePickup, false, kTimePickupSeconds}},
+        {"Countdown", {Countdown, false, kCountdownSeconds}},
     };
     return recipes;
 }
@@ -587,6 +584,12 @@ std::shared_ptr<const AudioClip> ClipSynth::Make(const std::string& name) {
         FadeTail(samples);
     }
     return std::make_shared<const AudioClip>(name, std::move(samples));
+}
+
+size_t ClipSynth::SampleCount(const std::string& name) {
+    const auto& recipes = Recipes();
+    const auto it = recipes.find(name);
+    return it == recipes.end() ? 0 : Count(it->second.seconds);
 }
 
 std::vector<std::shared_ptr<const AudioClip>> ClipSynth::MakeAll() {

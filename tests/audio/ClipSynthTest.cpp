@@ -46,8 +46,11 @@ TEST_F(ClipSynthTest, EveryNamedClipIsAudibleFiniteAndInRange) {
         EXPECT_TRUE(
             std::all_of(s.begin(), s.end(), [](float v) { return std::isfinite(v) && std::abs(v) <= 1.0f; }));
         EXPECT_GT(Rms(s, 0, s.size()), 0.02);
+        // A player without a sound device times its clips by this count alone.
+        EXPECT_EQ(ClipSynth::SampleCount(name), s.size());
     }
     EXPECT_EQ(ClipSynth::Make("NoSuchClip"), nullptr);
+    EXPECT_EQ(ClipSynth::SampleCount("NoSuchClip"), 0u);
 }
 
 TEST_F(ClipSynthTest, RaceTunesAreDistinctLoopsOfTwentyToFortySeconds) {
