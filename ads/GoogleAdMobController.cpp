@@ -172,6 +172,15 @@ bool GoogleAdMobController::AdsRemoved() {
     return tw::PlayerPrefs::GetInt(PrefKeys::Removeads, 0) == 1;
 }
 
+void GoogleAdMobController::DropRemovedAds() {
+    DestroyBannerAd();
+    DestroyRectBannerAd();
+    for (std::shared_ptr<ads::InterstitialAd>* slot : {&interstitialAd, &dynamicinterstitialAd}) {
+        if (*slot) (*slot)->Destroy();
+        slot->reset();
+    }
+}
+
 std::weak_ptr<GoogleAdMobController> GoogleAdMobController::Weak() {
     return std::static_pointer_cast<GoogleAdMobController>(shared_from_this());
 }

@@ -113,6 +113,9 @@ class GoogleAdMobController : public tw::Component {
 
     // "Removeads" is 1: banners, the rectangle, interstitials and app-open ads are over for good.
     static bool AdsRemoved();
+    // Called once "Removeads" has just become 1: the banners on screen go and the interstitials
+    // held are let go, so nothing of them is left up or shown later in the run.
+    void DropRemovedAds();
     bool initialised() const { return initialised_; }
     bool rewardedShowing() const { return rewardedShowing_; }
 

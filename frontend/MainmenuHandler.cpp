@@ -274,6 +274,7 @@ void MainmenuHandler::RemoveAdsCounterIncrementer() {
         tw::PlayerPrefs::SetInt(PrefKeys::Removeads, 1);
         tw::PlayerPrefs::Save();
         Show(RemoveAdsButton, false);
+        if (GoogleAdMobController* ads = Ads()) ads->DropRemovedAds();
     }
 }
 

@@ -305,10 +305,9 @@ void GameManager::RestartButton() {
         SetActive(MulloadingScreen, true);
         StartCoroutine(ReloadAfter(4.0f));
     } else {
-        tw::Time::timeScale = 1.0f;
         SetActive(loadingScreen, true);
         PlayClick();
-        tw::SceneManager::LoadScene("GamePlay");
+        LoadSceneOnRestart();
     }
 }
 
@@ -317,6 +316,7 @@ tw::Routine GameManager::ReloadAfter(float realSeconds) {
     LoadSceneOnRestart();
 }
 
+// The one place a restart loads the race again, at once or after the battle's wait.
 void GameManager::LoadSceneOnRestart() {
     tw::Time::timeScale = 1.0f;
     tw::SceneManager::LoadScene("GamePlay");

@@ -18,11 +18,6 @@ namespace {
 using tw::GameObject;
 using UF = UiFactory;
 
-template <class T>
-tw::Handle<T> H(T* t) {
-    return t ? t->template HandleAs<T>() : tw::Handle<T>();
-}
-
 tw::MeshRenderer* Mesh(tw::Scene& scene, GameObject* parent, const std::string& name, tw::MeshData mesh) {
     auto* r = scene.CreateObject(name, parent)->AddComponent<tw::MeshRenderer>();
     r->mesh = std::make_shared<const tw::MeshData>(std::move(mesh));
@@ -85,14 +80,14 @@ GarageScreen GarageScreenBuilder::Build(tw::Scene& scene, GameObject& panel, Gam
     tw::Button* next = UF::ButtonTo(scene, &panel, "NextButton", "", {1.0f, 0.5f}, {-40, 0}, {110, 110},
                                     garage, "NextKartButton");
     UF::Picture(scene, &next->gameObject(), "Arrow", "ArrowRight", centre, {0, 0}, {70, 70});
-    garage->prevButton = H(prev);
-    garage->nextButton = H(next);
+    garage->prevButton = UF::Handle(prev);
+    garage->nextButton = UF::Handle(next);
 
     // The kart's name over its price (or over the select button once it is owned).
     tw::Image* plate = UF::Picture(scene, &panel, "KartPlate", "", bottom, {0, -150}, {520, 64}, dark);
     plate->cornerRadius = 14.0f;
-    garage->kartNameText = H(UF::Label(scene, &plate->gameObject(), "KartName", "", centre, {0, 0}, {500, 60},
-                                       40, glm::vec4(1.0f)));
+    garage->kartNameText = UF::Handle(UF::Label(scene, &plate->gameObject(), "KartName", "", centre, {0, 0},
+                                                {500, 60}, 40, glm::vec4(1.0f)));
     garage->kartNameText->bold = true;
 
     tw::Image* lock = UF::Picture(scene, &panel, "LockButtonKartSelection", "", {0.5f, 0.0f}, {0, 150},
@@ -110,7 +105,7 @@ GarageScreen GarageScreenBuilder::Build(tw::Scene& scene, GameObject& panel, Gam
         UF::ButtonTo(scene, &panel, "BuyButton", "", bottom, {-170, -50}, {300, 80}, garage, "BuyButton");
     UF::Picture(scene, &buy->gameObject(), "Coin", "Coin", {0.0f, 0.5f}, {48, 0}, {44, 44});
     garage->buyButtonPriceText =
-        H(UF::Label(scene, &buy->gameObject(), "Price", "", centre, {24, 0}, {200, 70}, 38));
+        UF::Handle(UF::Label(scene, &buy->gameObject(), "Price", "", centre, {24, 0}, {200, 70}, 38));
     garage->buyButtonPriceText->bold = true;
     garage->buyButton = buy->gameObject().handle();
 

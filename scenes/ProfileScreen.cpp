@@ -14,11 +14,6 @@ namespace {
 using tw::GameObject;
 using UF = UiFactory;
 
-template <class T>
-tw::Handle<T> H(T* t) {
-    return t ? t->template HandleAs<T>() : tw::Handle<T>();
-}
-
 const glm::vec2 kTopLeft{0.0f, 0.0f}, kCentre{0.5f, 0.5f}, kLeft{0.0f, 0.5f};
 const glm::vec4 kCard(0.06f, 0.08f, 0.13f, 0.86f), kGold(1.0f, 0.85f, 0.25f, 1.0f),
     kSoft(0.78f, 0.84f, 0.95f, 1.0f);
@@ -90,14 +85,14 @@ ProfileHandler* ProfileScreenBuilder::BuildProfile(tw::Scene& scene, GameObject&
     tw::Image* avatar = UF::Picture(scene, &card->gameObject(), "AvatarImage", profile->AvatarSprites.front(),
                                     {0.5f, 0.0f}, {0, 90}, {200, 200});
     avatar->preserveAspect = true;
-    profile->AvatarImage = H(avatar);
+    profile->AvatarImage = UF::Handle(avatar);
     tw::Image* flag = UF::Picture(scene, &card->gameObject(), "FlagImage", profile->FlagsSPrites.front(),
                                   {0.5f, 0.0f}, {0, 310}, {120, 80});
-    profile->FlagImage = H(flag);
+    profile->FlagImage = UF::Handle(flag);
     tw::Text* name =
         UF::Label(scene, &card->gameObject(), "UserName", "Player", {0.5f, 0.0f}, {0, 410}, {400, 56}, 40);
     name->bold = true;
-    profile->userName = H(name);
+    profile->userName = UF::Handle(name);
 
     GameObject* fieldObject = scene.CreateObject("UserField", &card->gameObject());
     auto* field = fieldObject->AddComponent<tw::InputField>();
@@ -107,7 +102,7 @@ ProfileHandler* ProfileScreenBuilder::BuildProfile(tw::Scene& scene, GameObject&
     field->characterLimit = PlayerName::kMaxCharacters;
     field->placeholder = "Type your name";
     field->color = glm::vec4(0.92f, 0.94f, 1.0f, 1.0f);
-    profile->user = H(field);
+    profile->user = UF::Handle(field);
     UF::ButtonTo(scene, &card->gameObject(), "UsernameOk", "OK", {0.5f, 0.0f}, {150, 530}, {90, 60}, profile,
                  "UsernameUpdae");
     // Enter in the field confirms as the button does.
@@ -138,23 +133,23 @@ UserStats* ProfileScreenBuilder::BuildStats(tw::Scene& scene, GameObject& panel,
     stats->levelCount = levelCount;
     stats->avatarSprites = ProfilePictures::Avatars();
     Title(scene, o, "STATISTICS", 580);
-    stats->avatarImage = H(UF::Picture(scene, o, "AvatarImage", stats->avatarSprites.front(), {0.0f, 0.0f},
-                                       {40, 80}, {110, 110}));
+    stats->avatarImage = UF::Handle(UF::Picture(scene, o, "AvatarImage", stats->avatarSprites.front(),
+                                                {0.0f, 0.0f}, {40, 80}, {110, 110}));
     stats->avatarImage->SetAnchor(kTopLeft);
     stats->avatarImage->anchoredPosition = {40, 80};
     tw::Text* name = UF::Label(scene, o, "Username", "", kTopLeft, {170, 110}, {400, 56}, 40, glm::vec4(1.0f),
                                tw::TextAlign::Left);
     name->SetAnchor(kTopLeft);
     name->bold = true;
-    stats->username = H(name);
+    stats->username = UF::Handle(name);
     float y = 220;
     const float step = 62;
-    stats->kartsUnlocked = H(StatRow(scene, o, "Karts unlocked", y));
-    stats->levelsUnlocked = H(StatRow(scene, o, "Levels unlocked", y += step));
-    stats->gamesPlayed = H(StatRow(scene, o, "Games played", y += step));
-    stats->gamesWon = H(StatRow(scene, o, "Games won", y += step));
-    stats->EnemiesEliminated = H(StatRow(scene, o, "Enemies eliminated", y += step));
-    stats->bestLapTime = H(StatRow(scene, o, "Best time", y += step));
+    stats->kartsUnlocked = UF::Handle(StatRow(scene, o, "Karts unlocked", y));
+    stats->levelsUnlocked = UF::Handle(StatRow(scene, o, "Levels unlocked", y += step));
+    stats->gamesPlayed = UF::Handle(StatRow(scene, o, "Games played", y += step));
+    stats->gamesWon = UF::Handle(StatRow(scene, o, "Games won", y += step));
+    stats->EnemiesEliminated = UF::Handle(StatRow(scene, o, "Enemies eliminated", y += step));
+    stats->bestLapTime = UF::Handle(StatRow(scene, o, "Best time", y += step));
     return stats;
 }
 
@@ -185,7 +180,7 @@ LeaderBoard* ProfileScreenBuilder::BuildLeaderBoard(tw::Scene& scene, GameObject
         value->SetAnchor({1.0f, 0.5f});
         value->anchoredPosition = {-20, 0};
         *rows[i] = r->handle();
-        *coins[i] = H(value);
+        *coins[i] = UF::Handle(value);
     }
     return board;
 }
@@ -206,10 +201,10 @@ InhouseAdSlider* ProfileScreenBuilder::BuildSlider(tw::Scene& scene, GameObject&
             UF::Picture(scene, o, field == &slider->firstImage ? "FirstImage" : "SecondImage", "", kCentre,
                         slider->adStartPosition, {140, 100});
         picture->cornerRadius = 10.0f;
-        *field = H(picture);
+        *field = UF::Handle(picture);
     }
-    slider->CurrentIcon = H(UF::Picture(scene, o, "CurrentIcon", "", kCentre, {30, 22}, {44, 44}));
-    slider->adNameText = H(UF::Label(scene, o, "AdName", "", kCentre, {75, -40}, {145, 36}, 22));
+    slider->CurrentIcon = UF::Handle(UF::Picture(scene, o, "CurrentIcon", "", kCentre, {30, 22}, {44, 44}));
+    slider->adNameText = UF::Handle(UF::Label(scene, o, "AdName", "", kCentre, {75, -40}, {145, 36}, 22));
     tw::Button* tap =
         UF::ButtonTo(scene, o, "PlayPromoted", "PLAY", kCentre, {100, 22}, {86, 44}, slider, "OpenGameLink");
     tap->color = glm::vec4(0.20f, 0.70f, 0.30f, 1.0f);
@@ -227,9 +222,10 @@ InHouseAdsButton* ProfileScreenBuilder::BuildAdsButton(tw::Scene& scene, GameObj
     button->color = kCard;
     auto* ads = o->AddComponent<InHouseAdsButton>();
     for (const PromotedGame& g : games) ads->gamesData.push_back({g.name, g.picture, g.link});
-    ads->nonAnimatingImage = H(UF::Picture(scene, o, "NonAnimatingImage", "", kCentre, {0, -14}, {120, 96}));
-    ads->animationImage =
-        H(UF::Picture(scene, o, "AnimationImage", "", kCentre, {0, -14}, {120, 96}, glm::vec4(0.0f)));
-    ads->GameName = H(UF::Label(scene, o, "GameName", "", kCentre, {0, 55}, {150, 34}, 20));
+    ads->nonAnimatingImage =
+        UF::Handle(UF::Picture(scene, o, "NonAnimatingImage", "", kCentre, {0, -14}, {120, 96}));
+    ads->animationImage = UF::Handle(
+        UF::Picture(scene, o, "AnimationImage", "", kCentre, {0, -14}, {120, 96}, glm::vec4(0.0f)));
+    ads->GameName = UF::Handle(UF::Label(scene, o, "GameName", "", kCentre, {0, 55}, {150, 34}, 20));
     return ads;
 }

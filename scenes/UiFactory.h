@@ -27,4 +27,10 @@ class UiFactory {
                                 const std::string& caption, glm::vec2 anchor, glm::vec2 position,
                                 glm::vec2 size, tw::Component* target, const std::string& method,
                                 std::any argument = {});
+
+    // A handle to what a builder just made, for a controller's field; empty for null.
+    template <class T>
+    static tw::Handle<T> Handle(T* made) {
+        return made ? made->template HandleAs<T>() : tw::Handle<T>();
+    }
 };

@@ -136,7 +136,7 @@ struct GameRun : ::testing::Test {
 };
 
 TEST_F(GameRun, AWonLevelLeavesOneSelectedAndOneCompletedLine) {
-    const GameProcess run = RunGameProgram("--headless --fast --level 7 --autoplay --data-dir " + dir);
+    const ProcessRun run = RunGameBinary("--headless --fast --level 7 --autoplay --data-dir " + dir);
     ASSERT_EQ(run.status, 0) << run.out;
     const auto names = Names();
     EXPECT_EQ(CountNamed(names, "Selected Level7"), 1);
@@ -146,7 +146,7 @@ TEST_F(GameRun, AWonLevelLeavesOneSelectedAndOneCompletedLine) {
     EXPECT_EQ(CountNamed(names, "1.0.0"), 1);
 
     // A second run in the same place keeps the first run's lines and the same user.
-    ASSERT_EQ(RunGameProgram("--headless --fast --level 7 --autoplay --data-dir " + dir).status, 0);
+    ASSERT_EQ(RunGameBinary("--headless --fast --level 7 --autoplay --data-dir " + dir).status, 0);
     const auto events = sdk::AnalyticsBackend::ReadEvents(dir);
     EXPECT_EQ(CountNamed(Names(), "Completed Level7"), 2);
     std::set<std::string> users;
@@ -156,9 +156,9 @@ TEST_F(GameRun, AWonLevelLeavesOneSelectedAndOneCompletedLine) {
 }
 
 TEST_F(GameRun, AFailingDependencyCheckIsOneErrorLineAndNoEvents) {
-    const GameProcess run =
-        RunGameProgram("--headless --fast --level 7 --autoplay --data-dir " + dir + " --log-level error",
-                       "TARNWHEEL_ANALYTICS_DEPENDENCIES=UnavailableMissing");
+    const ProcessRun run =
+        RunGameBinary("--headless --fast --level 7 --autoplay --data-dir " + dir + " --log-level error",
+                      "TARNWHEEL_ANALYTICS_DEPENDENCIES=UnavailableMissing");
     ASSERT_EQ(run.status, 0) << run.out;
     int errors = 0;
     std::istringstream lines(run.out);

@@ -1,8 +1,5 @@
 // A clean game process with the analytics stand-in writing into a fresh data directory.
 #pragma once
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -18,31 +15,13 @@
 #include "scenes/GameReset.h"
 #include "sdk/analytics/AnalyticsBackend.h"
 #include "sdk/analytics/AnalyticsClient.h"
+#include "tests/support/ProcessRun.h"
+#include "tests/support/TempDir.h"
 
 namespace analytics_test {
 
-inline std::string FreshDir(const char* prefix = "tw-analytics-XXXXXX") {
-    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string();
-    return mkdtemp(pattern.data());
-}
-
-// Runs the game program with arguments (quoted for the shell) and environment settings
-// ("NAME=value ..."), capturing what it prints.
-struct GameProcess {
-    int status = -1;
-    std::string out;
-};
-inline GameProcess RunGameProgram(const std::string& args, const std::string& environment = "") {
-    GameProcess r;
-    const std::string command = (environment.empty() ? "" : "env " + environment + " ") +
-                                std::string(TW_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    const int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+inline std::string FreshDir(const char* pattern = "tw-analytics-XXXXXX") {
+    return tw_test::FreshDir(pattern);
 }
 
 class AnalyticsWorld : public ::testing::Test {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ProcessRun.h"
 #include "app/CommandLine.h"
+#include "tests/support/ProcessRun.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "ProcessRun.h"
 #include "engine/PlayerPrefs.h"
+#include "tests/support/ProcessRun.h"
 
 namespace {
 

@@ -12,32 +12,21 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ProcessRun.h"
 #include "app/InputScript.h"
 #include "engine/Engine.h"
+#include "tests/support/ProcessRun.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 namespace fs = std::filesystem;
 
 std::string TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "tw-front-XXXXXX").string();
-    return mkdtemp(tmpl.data());
+    return tw_test::FreshDir("tw-front-XXXXXX");
 }
 
 nlohmann::json ReadJson(const std::string& path) {
     std::ifstream in(path);
     return nlohmann::json::parse(in, nullptr, false);
-}
-
-std::map<std::string, std::string> Prefs(const std::string& dir) {
-    std::map<std::string, std::string> out;
-    std::istringstream lines(RunGameBinary("--print-prefs --log-level error --data-dir " + dir).out);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string key, type, value;
-        if (words >> key >> type >> value && (type == "int" || type == "string")) out[key] = value;
-    }
-    return out;
 }
 
 bool Has(const nlohmann::json& list, const std::string& name) {
@@ -60,7 +49,7 @@ ScriptRun RunScript(const std::string& script, long frames, const std::string& e
     r.run = RunGameBinary("--headless --fast --seed 3 --frames " + std::to_string(frames) + " --data-dir " +
                           dir + " --script " + dir + "/input.txt --dump-ui " + dir + "/ui.json " + extra);
     r.ui = ReadJson(dir + "/ui.json");
-    r.prefs = Prefs(dir);
+    r.prefs = StoredPrefs(dir);
     return r;
 }
 
@@ -105,7 +94,7 @@ TEST(FrontEndRun, AutoplayPlaysFiveLevelsInOrderThroughTheMenus) {
         EXPECT_EQ(reports[static_cast<size_t>(i)]["result"], "win");
         coins += reports[static_cast<size_t>(i)]["coins"].get<int>();
     }
-    const auto prefs = Prefs(dir);
+    const auto prefs = StoredPrefs(dir);
     EXPECT_EQ(prefs.at("LevelsCompleted"), "5");
     EXPECT_EQ(prefs.at("TotalScore"), std::to_string(coins));
 }

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "ProcessRun.h"
 #include "engine/PlayerPrefs.h"
 #include "tests/prefs/SmallDisk.h"
+#include "tests/support/ProcessRun.h"
 
 namespace {
 

@@ -9,26 +9,12 @@
 
 #include "engine/PlayerPrefs.h"
 #include "race/ContentLoader.h"
-#include "tests/app/ProcessRun.h"
 #include "tests/garage/GarageFixture.h"
+#include "tests/support/ProcessRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> Prefs(const std::string& dir) {
-    std::map<std::string, std::string> out;
-    std::istringstream lines(RunGameBinary("--print-prefs --log-level error --data-dir " + dir).out);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string key, type, value;
-        fields >> key >> type;
-        std::getline(fields, value);
-        if (!value.empty() && value[0] == ' ') value.erase(0, 1);
-        out[key] = value;
-    }
-    return out;
-}
 
 TEST(GarageScript, BuyingKartThreeForItsExactPriceThenRacingIt) {
     const fs::path dir = fs::path(::testing::TempDir()) / ("garage-script-" + std::to_string(::getpid()));
@@ -58,7 +44,7 @@ TEST(GarageScript, BuyingKartThreeForItsExactPriceThenRacingIt) {
                       " --log-level info --content-dir " + content.string() + " --data-dir " + data.string() +
                       " --script " + (dir / "input.txt").string());
     ASSERT_EQ(run.status, 0) << run.out;
-    const auto prefs = Prefs(data.string());
+    const auto prefs = StoredPrefs(data.string());
     EXPECT_EQ(prefs.at("TotalScore"), "0");
     EXPECT_EQ(prefs.at("KartUnlocked"), "0,3,");
     EXPECT_EQ(prefs.at("KartsUnlocked"), "1");

@@ -1,9 +1,6 @@
 // A clean game process with the notification stand-in keeping its schedule in a fresh data
 // directory, the clock fixed and time zone UTC.
 #pragma once
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -22,6 +19,8 @@
 #include "scenes/GameReset.h"
 #include "sdk/notifications/NotificationClock.h"
 #include "sdk/notifications/NotificationService.h"
+#include "tests/support/ProcessRun.h"
+#include "tests/support/TempDir.h"
 
 namespace notifications_test {
 
@@ -33,8 +32,7 @@ inline TimePoint At(const char* iso) {
 }
 
 inline std::string FreshDir(const char* pattern = "tw-notifications-XXXXXX") {
-    std::string path = (std::filesystem::temp_directory_path() / pattern).string();
-    return mkdtemp(path.data());
+    return tw_test::FreshDir(pattern);
 }
 
 class NotificationWorld : public ::testing::Test {
@@ -77,22 +75,10 @@ class NotificationWorld : public ::testing::Test {
     std::string dir;
 };
 
-// Runs the game program with arguments (quoted for the shell), capturing what it prints.
-struct GameProcess {
-    int status = -1;
-    std::string out;
-};
-inline GameProcess RunGameProgram(const std::string& args, const std::string& environment = "") {
-    GameProcess r;
-    const std::string command =
-        "env TZ=UTC " + environment + " " + std::string(TW_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    const int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+// Runs the game program on UTC with arguments (quoted for the shell) and further environment
+// settings, capturing what it prints.
+inline ProcessRun RunGameProgram(const std::string& args, const std::string& environment = "") {
+    return RunGameBinary(args, "TZ=UTC " + environment);
 }
 
 }  // namespace notifications_test

@@ -168,12 +168,12 @@ TEST_F(Reminders, AnUnreadableFirstLaunchSchedulesNothingAndTheGameGoesOn) {
 struct ReminderRuns : ::testing::Test {
     void SetUp() override { dir = FreshDir("tw-reminder-run-XXXXXX"); }
     void TearDown() override { fs::remove_all(dir); }
-    GameProcess Play(const std::string& now, const std::string& environment = "") const {
+    ProcessRun Play(const std::string& now, const std::string& environment = "") const {
         return RunGameProgram("--headless --fast --seconds 1 --now " + now + " --data-dir " + dir,
                               environment);
     }
     std::vector<std::string> ReminderLines() const {
-        const GameProcess listed = RunGameProgram("--print-notifications --data-dir " + dir + " 2>/dev/null");
+        const ProcessRun listed = RunGameProgram("--print-notifications --data-dir " + dir + " 2>/dev/null");
         std::vector<std::string> lines;
         std::istringstream in(listed.out);
         for (std::string l; std::getline(in, l);)
@@ -196,7 +196,7 @@ TEST_F(ReminderRuns, LeavingTheGameLeavesTheSeriesPendingForTheCommands) {
     EXPECT_NE(lines.front().find("notif_day_12"), std::string::npos);
 
     // A timer delivers what is due; it is then no longer pending.
-    const GameProcess delivered =
+    const ProcessRun delivered =
         RunGameProgram("--deliver-notifications --now 2026-12-13T11:00:00+00:00 --data-dir " + dir);
     EXPECT_NE(delivered.out.find("notification(s) shown"), std::string::npos) << delivered.out;
     EXPECT_EQ(ReminderLines().size(), 6u);
@@ -209,19 +209,19 @@ TEST_F(ReminderRuns, AGarbageFirstLaunchDateIsOneErrorLineAndANormalGame) {
     tw::PlayerPrefs::Open(dir);
     tw::PlayerPrefs::SetString("FirstLaunchDate", "32/13/20xx 99:99");
     tw::PlayerPrefs::Close();
-    const GameProcess run = Play("2026-12-01T10:00:00+00:00");
+    const ProcessRun run = Play("2026-12-01T10:00:00+00:00");
     EXPECT_EQ(run.status, 0) << run.out;
     int errors = 0;
     std::istringstream in(run.out);
     for (std::string l; std::getline(in, l);) errors += l.find("FirstLaunchDate") != std::string::npos;
     EXPECT_EQ(errors, 1) << run.out;
     EXPECT_TRUE(ReminderLines().empty());
-    const GameProcess prefs = RunGameProgram("--print-prefs --data-dir " + dir);
+    const ProcessRun prefs = RunGameProgram("--print-prefs --data-dir " + dir);
     EXPECT_NE(prefs.out.find("FirstLaunchDate string 32/13/20xx 99:99"), std::string::npos);
 }
 
 TEST_F(ReminderRuns, ABadNowIsRefused) {
-    const GameProcess run = RunGameProgram("--print-notifications --now yesterday --data-dir " + dir);
+    const ProcessRun run = RunGameProgram("--print-notifications --now yesterday --data-dir " + dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.out.find("--now"), std::string::npos);
 }

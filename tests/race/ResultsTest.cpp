@@ -355,6 +355,10 @@ TEST_F(Results, RestartReloadsTheRaceAtOnceAndHomeGoesToTheMenu) {
     EXPECT_EQ(tw::SceneManager::LoadCount(), loads + 1);
     EXPECT_EQ(tw::SceneManager::ActiveSceneName(), "GamePlay");
     EXPECT_NE(GameManager::Live(), &gm);
+    // Loaded once: nothing of the press loads the race a second time later (the battle's wait
+    // is four seconds).
+    runner.StepSeconds(5.0);
+    EXPECT_EQ(tw::SceneManager::LoadCount(), loads + 1);
 }
 
 TEST_F(Results, BattleRestartWaitsFourSecondsBehindItsLoadingScreen) {

@@ -8,12 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../app/ProcessRun.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/physics/Collider.h"
 #include "race/ContentLoader.h"
+#include "tests/support/ProcessRun.h"
 #include "tools/CarRankingPoints.h"
 #include "tools/ColliderFinder.h"
 #include "tools/NameEditor.h"
