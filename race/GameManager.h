@@ -173,6 +173,7 @@ class GameManager : public tw::Component {
     CheckPointTriggered* PlayerKartCounter(int index) const;
     int SelectedKartIndex() const;
     tw::GameObject* AddResultsRow();
+    void BattleRows(std::vector<CarStats*> rows);
     void LeaveRace();
     void NoTrack();
     tw::Routine ReloadAfter(float realSeconds);

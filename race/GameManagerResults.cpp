@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "frontend/MainmenuHandler.h"
 #include "frontend/SoundsManager.h"
+#include "modes/KartElimination.h"
 #include "race/GameManager.h"
 #include "race/LevelManager.h"
 #include "race/PlayerData.h"
@@ -126,6 +127,7 @@ void GameManager::SetWinPannelRankItems() {
     CarPositionManager* ranking = rankingManager.get();
     if (!ranking) return;
     const int mode = ModeNumber();
+    std::vector<CarStats*> battle;
     for (int i = 0; i < totalVehicles; ++i) {
         CarStats* stats = ranking->GetVehicleRank(i);
         if (!stats) continue;
@@ -134,17 +136,47 @@ void GameManager::SetWinPannelRankItems() {
             if (CheckPointTriggered* kart = (*allCars)[i].get()) StopKart(kart->car());
             PlayerTime = stats->totalTimeTaken;
         }
+        if (mode == 2) {
+            battle.push_back(stats);
+            continue;
+        }
+        tw::GameObject* copy = AddResultsRow();
+        if (auto* row = copy ? copy->GetComponent<RankPropertiesWinPannel>() : nullptr)
+            row->SetRankProperties(stats->carCurrentPos, stats->carName, KartModel(*stats), std::string(),
+                                   stats->totalTimeTaken);
+    }
+    if (mode == 2) BattleRows(std::move(battle));
+}
+
+void GameManager::BattleRows(std::vector<CarStats*> rows) {
+    // Every kart gets its row, in the order the battle left them: the karts still in by their
+    // places, then the knocked-out karts, the last to go out first.
+    std::vector<const KartElimination*> outs;
+    for (const auto& entry : entrants_)
+        if (const CheckPointTriggered* kart = entry.get())
+            if (const KartElimination* out = KartElimination::Of(kart->gameObject())) outs.push_back(out);
+    std::stable_sort(outs.begin(), outs.end(), [](const KartElimination* a, const KartElimination* b) {
+        return a->eliminatedAt < b->eliminatedAt;
+    });
+    auto outOrder = [&](const CarStats& stats) {
+        const KartElimination* out = KartElimination::Of(stats.gameObject());
+        const auto at = std::find(outs.begin(), outs.end(), out);
+        return out && at != outs.end() ? static_cast<int>(at - outs.begin()) + 1 : 0;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const CarStats* a, const CarStats* b) {
+        const int outA = outOrder(*a), outB = outOrder(*b);
+        if ((outA > 0) != (outB > 0)) return outA == 0;
+        if (outA > 0) return outA > outB;
+        return a->carCurrentPos < b->carCurrentPos;
+    });
+    for (CarStats* stats : rows) {
         tw::GameObject* copy = AddResultsRow();
         auto* row = copy ? copy->GetComponent<RankPropertiesWinPannel>() : nullptr;
         if (!row) continue;
-        if (mode == 2) {
-            if (stats->carName == CarStats::kPlayerName)
-                row->SetRankProperties(stats->carCurrentPos, stats->carName, KartModel(*stats),
-                                       stats->carCurrentPos);
-        } else {
-            row->SetRankProperties(stats->carCurrentPos, stats->carName, KartModel(*stats), std::string(),
-                                   stats->totalTimeTaken);
-        }
+        row->SetRankProperties(stats->carCurrentPos, stats->carName, KartModel(*stats), stats->carCurrentPos);
+        const int out = outOrder(*stats);
+        // The battle is decided when it ends: a player still driving has won it.
+        row->SetBattleState(out == 0 && stats->carName == CarStats::kPlayerName, out);
     }
 }
 

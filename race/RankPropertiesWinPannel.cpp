@@ -58,3 +58,25 @@ void RankPropertiesWinPannel::SetRankProperties(int pos, const std::string& play
     Put(bestLap, std::to_string(position + 1));
     tw::Log::Info(std::to_string(PlayerTime));
 }
+
+std::string RankPropertiesWinPannel::BattleState(bool winner, int outOrder) {
+    if (outOrder > 0) {
+        const int tens = outOrder % 100;
+        const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                             : outOrder % 10 == 1     ? "st"
+                             : outOrder % 10 == 2     ? "nd"
+                             : outOrder % 10 == 3     ? "rd"
+                                                      : "th";
+        return "OUT " + std::to_string(outOrder) + suffix;
+    }
+    return winner ? "WINNER" : "STILL IN";
+}
+
+void RankPropertiesWinPannel::SetBattleState(bool winner, int outOrder) {
+    tw::Text* t = stateText.get();
+    if (!t) return;
+    t->text = BattleState(winner, outOrder);
+    t->color = outOrder > 0 ? glm::vec4(1.0f, 0.42f, 0.36f, 1.0f)
+               : winner     ? glm::vec4(1.0f, 0.78f, 0.15f, 1.0f)
+                            : glm::vec4(0.55f, 1.0f, 0.6f, 1.0f);
+}

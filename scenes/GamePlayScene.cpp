@@ -344,6 +344,7 @@ const ResultColumn kResultColumns[] = {
     {"Kart", "KART", "KART", 290, 150, 22, tw::TextAlign::Left},
     {"BestLap", "", "", 450, 90, 22, tw::TextAlign::Center},
     {"Time", "TIME", "", 520, 110, 24, tw::TextAlign::Center},
+    {"State", "", "RESULT", 450, 180, 22, tw::TextAlign::Center},
 };
 
 GameObject* BuildResultRow(Scene& scene, GameObject* parent) {
@@ -360,10 +361,12 @@ GameObject* BuildResultRow(Scene& scene, GameObject* parent) {
                                       : c.name == std::string("Name")    ? &props->playerName
                                       : c.name == std::string("Kart")    ? &props->kartName
                                       : c.name == std::string("BestLap") ? &props->bestLap
+                                      : c.name == std::string("State")   ? &props->stateText
                                                                          : &props->timeText;
         *field = H(cell);
         // A column without a heading repeats another one (the race's second time, the battle's
-        // place again, the battle's untimed time): its cell is filled but not shown.
+        // place again, the battle's untimed time) or is the other race kind's (the battle's
+        // result): its cell is filled but not shown.
         const bool battle = GameManager::ModeNumber() == 2;
         if (!*(battle ? c.battleHeading : c.raceHeading)) cell->gameObject().SetActive(false);
     }
@@ -559,6 +562,7 @@ void AddMatchParts(Scene& scene, GameManager& gm) {
         damage->thisKart = kart->handle();
         tw::Image* holder =
             UF::Picture(scene, ui, kart->name + "Health", "", kTopLeft, {0, 0}, {90, 12}, glm::vec4(0.0f));
+        holder->pivot = glm::vec2(0.5f);  // centred over the kart
         auto* follow = holder->gameObject().AddComponent<HealthBarFollow>();
         follow->target = kart->handle();
         follow->viewCamera = H(view);
@@ -770,6 +774,8 @@ void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     PresentationHooks::Race(scene, gm.winPannel.get());
     layout->winPanel = gm.winPannel.get()->handle();
     layout->bigPosition = gm.winPannelPosText->gameObject().handle();
+    if (GameObject* title = gm.winPannel->FindChild("Title"))
+        layout->winTitle = H(title->GetComponent<tw::Text>());
     layout->viewCamera = H(gm.raceCamera->GetComponent<tw::Camera>());
     layout->panels = {gm.uiGameplay,  gm.dashboardCanvas, gm.startAnimCanvas, layout->startInfo,
                       gm.pausePannel, gm.failePanel,      gm.winPannel};

@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Widgets.h"
+#include "race/GUIManager.h"
 #include "race/GameManager.h"
 #include "tracking/HealthBarFollow.h"
 
@@ -103,8 +104,17 @@ void RaceHudLayout::ShowStartInfo() {
 void RaceHudLayout::LateUpdate() {
     ShowStartInfo();
     PlaceSpeed();
-    if (tw::GameObject* win = winPanel.get(); win && win->activeInHierarchy())
+    if (tw::GameObject* win = winPanel.get(); win && win->activeInHierarchy()) {
         if (tw::GameObject* big = bigPosition.get(); big && big->activeSelf()) big->SetActive(false);
+        // The battle's panel says how it ended for the player.
+        const GameManager* gm = GameManager::Live();
+        if (tw::Text* title = winTitle.get(); title && gm && GameManager::ModeNumber() == 2)
+            title->text = gm->PlayerWon() ? "BATTLE WON" : "BATTLE LOST";
+    }
+}
+
+void RaceHudLayout::OnGUI() {
+    // After every late update, so the camera and the karts have made their last move of the frame.
     FadeLabels();
 }
 
@@ -125,33 +135,111 @@ void RaceHudLayout::FadeLabels() {
     std::vector<tw::Rect> hud;
     for (const auto& p : panels)
         if (const tw::GameObject* o = p.get()) Collect(*o, hud);
+    // The minimap is drawn straight to the screen while the race is in play.
+    if (const GameManager* gm = GameManager::Live(); gm && gm->gameState == GameState::GamePlay)
+        if (const GUIManager* map = gameObject().scene().FindObjectOfType<GUIManager>(); map)
+            hud.push_back(GUIManager::MiniMapRect(w, h));
 
-    struct Seen {
-        tw::TextMesh* label;
-        tw::Rect rect;
-        float distance;
+    // Everything that floats over one kart (its name, its place, its health bar) is one group:
+    // stacked upwards from the lowest so none covers another, and shown or hidden together.
+    struct Mark {
+        tw::TextMesh* label = nullptr;
+        HealthBarFollow* bar = nullptr;
+        float height = 0.0f;  // above the kart, as built
     };
-    std::vector<Seen> seen;
+    struct Group {
+        const tw::GameObject* kart = nullptr;
+        std::vector<Mark> marks;
+        std::vector<tw::Rect> rects;
+        float distance = 0.0f;
+    };
+    std::vector<Group> groups;
+    auto groupOf = [&](const tw::GameObject* kart) -> Group& {
+        for (Group& g : groups)
+            if (g.kart == kart) return g;
+        groups.push_back({kart, {}, {}, 0.0f});
+        return groups.back();
+    };
     for (tw::TextMesh* label : gameObject().scene().FindObjectsOfType<tw::TextMesh>()) {
-        if (UnderCanvas(label->gameObject())) continue;
+        tw::GameObject& o = label->gameObject();
+        if (UnderCanvas(o)) continue;
         if (!alpha_.count(label)) alpha_[label] = label->color.a;
-        const glm::vec3 p = camera->WorldToScreenPoint(label->transform().position(), w, h);
-        if (p.z <= camera->nearClip) continue;
-        seen.push_back(
-            {label,
-             LabelRect({p.x, p.y}, p.z, label->characterSize, label->text.size(), camera->fieldOfView, h),
-             p.z});
+        if (!labelHeight_.count(label)) labelHeight_[label] = o.transform.localPosition.y;
+        if (label->text.empty()) {
+            label->color.a = 0.0f;
+            continue;
+        }
+        groupOf(o.parent() ? o.parent() : &o).marks.push_back({label, nullptr, labelHeight_[label]});
     }
-    // Nearest first: a nearer kart's label wins a place over a farther one's.
-    std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.distance < b.distance; });
+    for (HealthBarFollow* bar : gameObject().scene().FindObjectsOfType<HealthBarFollow>()) {
+        const tw::GameObject* kart = bar->target.get();
+        if (!bar->gameObject().activeInHierarchy() || !kart || !kart->activeInHierarchy()) continue;
+        bool drawn = false;
+        for (tw::Widget* part : bar->gameObject().GetComponentsInChildren<tw::Widget>()) {
+            if (!widgetAlpha_.count(part)) widgetAlpha_[part] = part->color.a;
+            drawn = drawn || (part->isActiveAndEnabled() && widgetAlpha_[part] > 0.0f);
+        }
+        if (drawn) groupOf(kart).marks.push_back({nullptr, bar, bar->worldOffset.y});
+    }
+
+    constexpr float kGap = 2.0f;
+    const float pixelsPerMetreAtOne =
+        h * 0.5f / std::tan(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    for (Group& g : groups) {
+        std::sort(g.marks.begin(), g.marks.end(),
+                  [](const Mark& a, const Mark& b) { return a.height < b.height; });
+        const glm::vec3 base = g.kart->transform.position();
+        float top = 0.0f;  // screen y of the top of the marks placed so far
+        for (size_t i = 0; i < g.marks.size(); ++i) {
+            Mark& m = g.marks[i];
+            const glm::vec3 p = camera->WorldToScreenPoint(base + glm::vec3(0.0f, m.height, 0.0f), w, h);
+            if (i == 0) g.distance = p.z;
+            if (p.z <= camera->nearClip) break;
+            tw::Rect r;
+            if (m.label) {
+                r = LabelRect({p.x, p.y}, p.z, m.label->characterSize, m.label->text.size(),
+                              camera->fieldOfView, h);
+            } else {
+                const tw::Widget* holder = m.bar->GetComponent<tw::Widget>();
+                const tw::Canvas* canvas = holder ? holder->canvas() : nullptr;
+                const float scale = canvas && canvas->ScaleFactor() > 0.0f ? canvas->ScaleFactor() : 1.0f;
+                const glm::vec2 size = holder ? holder->sizeDelta * scale : glm::vec2(0.0f);
+                r = {p.x - size.x * 0.5f, p.y - size.y * 0.5f, size.x, size.y};
+            }
+            // Pushed up just clear of the mark below it, if it would cover that one.
+            const float lift = i > 0 ? std::max(0.0f, r.y + r.height - (top - kGap)) : 0.0f;
+            r.y -= lift;
+            top = r.y;
+            if (m.label) {
+                m.label->gameObject().transform.localPosition.y =
+                    m.height + lift * std::max(0.1f, p.z) / pixelsPerMetreAtOne;
+            } else if (tw::Widget* holder = m.bar->GetComponent<tw::Widget>()) {
+                const tw::Canvas* canvas = holder->canvas();
+                const float scale = canvas && canvas->ScaleFactor() > 0.0f ? canvas->ScaleFactor() : 1.0f;
+                holder->anchoredPosition = glm::vec2(p.x, p.y - lift) / scale;
+            }
+            g.rects.push_back(r);
+        }
+    }
+    // Nearest first: a nearer kart's marks win a place over a farther one's.
+    std::sort(groups.begin(), groups.end(),
+              [](const Group& a, const Group& b) { return a.distance < b.distance; });
     std::vector<tw::Rect> shown;
-    for (const Seen& s : seen) {
-        const bool onHud =
-            std::any_of(hud.begin(), hud.end(), [&](const tw::Rect& r) { return Overlap(r, s.rect); });
-        const bool piled =
-            std::any_of(shown.begin(), shown.end(), [&](const tw::Rect& r) { return Overlap(r, s.rect); });
-        const bool visible = !onHud && !piled && !s.label->text.empty();
-        s.label->color.a = visible ? alpha_[s.label] : 0.0f;
-        if (visible) shown.push_back(s.rect);
+    auto touches = [](const std::vector<tw::Rect>& mine, const std::vector<tw::Rect>& others) {
+        for (const tw::Rect& a : mine)
+            for (const tw::Rect& b : others)
+                if (Overlap(a, b)) return true;
+        return false;
+    };
+    for (const Group& g : groups) {
+        if (g.rects.size() != g.marks.size()) continue;  // behind the camera: not drawn
+        const bool visible = !touches(g.rects, hud) && !touches(g.rects, shown);
+        for (const Mark& m : g.marks) {
+            if (m.label) m.label->color.a = visible ? alpha_[m.label] : 0.0f;
+            if (m.bar)
+                for (tw::Widget* part : m.bar->gameObject().GetComponentsInChildren<tw::Widget>())
+                    part->color.a = visible ? widgetAlpha_[part] : 0.0f;
+        }
+        if (visible) shown.insert(shown.end(), g.rects.begin(), g.rects.end());
     }
 }

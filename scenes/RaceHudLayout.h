@@ -12,13 +12,16 @@
 namespace tw {
 class Camera;
 }  // namespace tw
+class HealthBarFollow;
 
 // Keeps the race screen readable at any window shape, after everything has moved each frame:
 // - on a narrow screen (a phone held upright) the speed readout moves up above the pedals, where
 //   it has room, and back down between them on a wide one;
-// - the big finishing place gives way to the result panel, which shows the place itself;
+// - the big finishing place gives way to the result panel, which shows the place itself, and the
+//   battle's panel is titled by how the battle ended for the player;
 // - the names and places floating over the karts are hidden where they would fall on a HUD panel,
-//   and where two would pile on each other the nearer kart's stays.
+//   and where two karts' would pile on each other the nearer kart's stay; the marks over one kart
+//   (name, place, health bar) are stacked so none covers another, and come and go together.
 class RaceHudLayout : public tw::Component {
   public:
     tw::Handle<tw::Widget> speed;
@@ -32,6 +35,7 @@ class RaceHudLayout : public tw::Component {
 
     tw::Handle<tw::GameObject> winPanel;
     tw::Handle<tw::GameObject> bigPosition;
+    tw::Handle<tw::Text> winTitle;
 
     // What the first seconds show with the start lights: the level's name, its match type and goal
     // in a sentence, and the laps. It goes when the race screen comes up at the start.
@@ -53,12 +57,16 @@ class RaceHudLayout : public tw::Component {
                               float fieldOfView, float screenHeight);
 
     void LateUpdate() override;
+    void OnGUI() override;
 
   private:
     void PlaceSpeed();
     void ShowStartInfo();
     void FadeLabels();
 
+    // Each mark's own alpha and height above its kart, restored when clear.
     std::map<const tw::TextMesh*, float> alpha_;
-    bool startInfoFilled_ = false;  // each label's own alpha, restored when clear
+    std::map<const tw::TextMesh*, float> labelHeight_;
+    std::map<const tw::Widget*, float> widgetAlpha_;
+    bool startInfoFilled_ = false;
 };

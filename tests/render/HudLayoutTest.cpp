@@ -6,11 +6,14 @@
 
 #include "engine/Device.h"
 #include "engine/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Widgets.h"
 #include "race/GUIManager.h"
 #include "race/GameManager.h"
+#include "scenes/RaceHudLayout.h"
 #include "tests/race/RaceTestSupport.h"
 #include "tracking/HealthBarFollow.h"
+#include "vehicle/RaceCamera.h"
 
 namespace {
 
@@ -108,6 +111,65 @@ class HudLayout : public ::testing::TestWithParam<Size> {
         Collect(*panel, out);
         return out;
     }
+    // The marks floating over the karts as they are drawn now (names and places in 3D text,
+    // health bars following the karts), with the rectangles they take on the screen.
+    static std::vector<Element> Marks(GameManager& gm) {
+        std::vector<Element> out;
+        const tw::Camera* camera = gm.raceCamera->GetComponent<tw::Camera>();
+        const float sw = static_cast<float>(GetParam().w), sh = static_cast<float>(GetParam().h);
+        tw::Scene& scene = *tw::SceneManager::ActiveScene();
+        for (const tw::TextMesh* label : scene.FindObjectsOfType<tw::TextMesh>()) {
+            const tw::GameObject& o = label->gameObject();
+            if (o.GetComponentInParent<tw::Canvas>() || label->text.empty() || label->color.a <= 0.0f)
+                continue;
+            const glm::vec3 p = camera->WorldToScreenPoint(o.transform.position(), sw, sh);
+            if (p.z <= camera->nearClip) continue;
+            out.push_back({PathOf(o) + " \"" + label->text + "\"",
+                           RaceHudLayout::LabelRect({p.x, p.y}, p.z, label->characterSize, label->text.size(),
+                                                    camera->fieldOfView, sh),
+                           &o});
+        }
+        for (const HealthBarFollow* follow : scene.FindObjectsOfType<HealthBarFollow>()) {
+            const tw::GameObject* bar = follow->gameObject().FindChild("HealthBar");
+            const tw::Image* image = bar ? bar->GetComponent<tw::Image>() : nullptr;
+            if (!image || !image->isActiveAndEnabled() || image->color.a <= 0.0f) continue;
+            const tw::Rect r = image->ScreenRect();
+            if (r.x + r.width < 0 || r.y + r.height < 0 || r.x > sw || r.y > sh) continue;
+            out.push_back({PathOf(*bar), r, bar});
+        }
+        return out;
+    }
+    // Over a stretch of play: no mark is drawn over a HUD element or over another mark, its own
+    // kart's included; some are drawn at all.
+    void ExpectMarksClear(GameManager& gm, const std::string& what, double seconds, bool bars) {
+        int labelsShown = 0, barsShown = 0;
+        for (int frame = 0; frame < static_cast<int>(seconds * 60); frame += 5) {
+            runner.StepFrames(5);
+            if (gm.gameState != GameState::GamePlay) break;
+            const std::vector<Element> marks = Marks(gm), hud = Screen(gm);
+            for (const Element& m : marks)
+                (m.path.find("HealthBar") != std::string::npos ? barsShown : labelsShown)++;
+            auto overlap = [](const tw::Rect& a, const tw::Rect& b) {
+                return std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x) > 0.5f &&
+                       std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y) > 0.5f;
+            };
+            for (size_t i = 0; i < marks.size(); ++i) {
+                for (const Element& e : hud)
+                    if (overlap(marks[i].rect, e.rect))
+                        ADD_FAILURE() << GetParam().w << "x" << GetParam().h << " " << what << ": "
+                                      << marks[i].path << " is drawn over " << e.path;
+                for (size_t j = i + 1; j < marks.size(); ++j)
+                    if (overlap(marks[i].rect, marks[j].rect))
+                        ADD_FAILURE() << GetParam().w << "x" << GetParam().h << " " << what << ": "
+                                      << marks[i].path << " is drawn over " << marks[j].path;
+            }
+            if (HasFailure()) return;
+        }
+        EXPECT_GT(labelsShown, 0) << what;
+        if (bars) {
+            EXPECT_GT(barsShown, 0) << what;
+        }
+    }
     static void Expect(const std::vector<Element>& elements, const std::string& what) {
         EXPECT_GT(elements.size(), 3u) << what;
         for (const std::string& f : Faults(elements))
@@ -124,6 +186,7 @@ TEST_P(HudLayout, RaceScreensHaveNoOverlapsAndStayOnScreen) {
         Expect(Screen(gm), "start");
         runner.StepSeconds(10.0);
         Expect(Screen(gm), "time-out race");
+        ExpectMarksClear(gm, "time-out race", 10.0, false);
         gm.PauseButton();
         runner.StepFrame();
         Expect(Panel(gm.pausePannel), "pause panel");
@@ -146,9 +209,13 @@ TEST_P(HudLayout, RaceScreensHaveNoOverlapsAndStayOnScreen) {
         Expect(shown, "result panel");
     }
     {
+        // The player's kart waits in the arena, so the computer karts come at it from every side,
+        // in front of the camera too, their marks crowding together.
+        RaceOptions::idle = true;
         GameManager& gm = Load(30, 2);
         runner.StepSeconds(12.0);
         Expect(Screen(gm), "battle");
+        ExpectMarksClear(gm, "battle", 15.0, true);
         ASSERT_TRUE(runner.StepUntil([] { return RaceReport::RaceOver(); }, 60 * 60 * 8));
         runner.StepSeconds(1.0);
         Expect(Panel(gm.winPannel), "battle result panel");
