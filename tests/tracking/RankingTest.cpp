@@ -217,6 +217,7 @@ TEST_F(Ranking, RowShowsNamePlaceColourAndTheKartsCurrentFlag) {
 
 TEST_F(TrackingTest, ComputerDriversDrawANameAndOneOfTheFirstFourteenFlags) {
     MainmenuHandler& menu = MainmenuHandler::Publish(1);
+    menu.FlagsSPrites.clear();  // a list of this test's own, longer than fourteen
     for (int i = 0; i < 30; ++i) menu.FlagsSPrites.push_back("flag_" + std::to_string(i));
     std::vector<CarStats*> rivals;
     for (int i = 0; i < 12; ++i) {
