@@ -1,6 +1,6 @@
-// The menu's and the garage's rewarded videos played through the game program with input
-// scripts, as a player meets them: the free coins, the remove-ads offer and a kart unlocked by
-// video, with the local network watching to the end, sending the reward twice or closing early.
+// The rewarded videos played through the game program with input scripts, as a player meets
+// them: double coins after a win, the menu's free coins and remove-ads offer, and a kart unlocked
+// by video, with the local network watching to the end, sending the reward twice or closing early.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -77,11 +77,12 @@ class RewardScripts : public ::testing::Test {
     }
     // One start of the game from the splash (the main menu is up from 12 s), headless at 60 frames
     // a second, with `script` and, if given, the local network's settings as JSON.
-    GameRun Play(const std::string& script, double seconds, const std::string& adSettings = "") {
+    GameRun Play(const std::string& script, double seconds, const std::string& adSettings = "",
+                 const std::string& extra = "") {
         std::ofstream(dir + "/input.txt") << script;
         std::string args = "--headless --fast --seed 3 --log-level info --frames " +
                            std::to_string(static_cast<long>(seconds * 60)) + " --data-dir " + data +
-                           " --script " + dir + "/input.txt --dump-ui " + dir + "/ui.json";
+                           " --script " + dir + "/input.txt --dump-ui " + dir + "/ui.json " + extra;
         if (!adSettings.empty()) {
             std::ofstream(dir + "/ads.json") << adSettings;
             args += " --ad-settings " + dir + "/ads.json";
@@ -108,6 +109,41 @@ std::string WatchedVideo(const std::string& button, double t) {
 const char* const kRequestsRemoveAdsEnds[] = {"ad network: banner request",
                                               "ad network: interstitial request",
                                               "ad network: interstitial-show request"};
+
+// ---- Double coins after a win ----------------------------------------------------------
+
+struct DoubleCase {
+    const char* name;
+    const char* adSettings;
+    const char* video;  // the script while the video is up
+    int total;          // coins held after the video (level 1 pays 500)
+};
+class DoubleCoinsVideo : public RewardScripts, public ::testing::WithParamInterface<DoubleCase> {};
+
+TEST_P(DoubleCoinsVideo, WinningLevelOneThenWatchingDoublesTheAwardOnce) {
+    // Level 1 from the menu, driven by the autopilot and won by about 80 s; the interstitial that
+    // comes up over the win panel is closed, then the double-coins video asked for.
+    const GameRun r = Play(std::string("at 13 click PlayButton\nat 13.5 click GarageNextButton\n"
+                                       "at 14 click RaceModeButton\nat 14.5 click Level1\n"
+                                       "at 90 ad skip\nat 90.3 click AdCloseButton\n"
+                                       "at 91 click DoubleCoinsButton\n") +
+                               GetParam().video + "at 92.5 click DoubleCoinsButton\n",
+                           94, GetParam().adSettings, "--autoplay");
+    ASSERT_EQ(r.run.status, 0) << r.run.out;
+    ASSERT_EQ(r.prefs.at("LevelsCompleted"), "1") << r.run.out;
+    EXPECT_EQ(r.prefs.at("TotalScore"), std::to_string(GetParam().total));
+    const bool paid = GetParam().total == 1000;
+    // Once paid the button goes; a video closed early leaves it for another try.
+    EXPECT_EQ(r.Count("rewarded-show request"), paid ? 1 : 2) << r.run.out;
+    EXPECT_TRUE(r.Has("panels", "WinPanel")) << r.ui["panels"].dump();
+}
+INSTANTIATE_TEST_SUITE_P(
+    Race, DoubleCoinsVideo,
+    ::testing::Values(DoubleCase{"Watched", "", "at 91.3 ad skip\nat 91.5 click AdCloseButton\n", 1000},
+                      DoubleCase{"RewardSentTwice", R"({"units": {"*": {"rewards": 2}}})",
+                                 "at 91.3 ad skip\nat 91.5 click AdCloseButton\n", 1000},
+                      DoubleCase{"ClosedEarly", "", "at 91.5 click AdCloseButton\n", 500}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Free coins ---------------------------------------------------------------------------
 
