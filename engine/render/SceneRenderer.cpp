@@ -120,6 +120,7 @@ struct SceneRenderer::Impl : public UiMetrics {
     Texture skyRamp;
     Stats stats;
     long frames = 0;
+    bool frameInFlight = false;
 
     explicit Impl(Window& w) : window(w), gl(w.Gl()), r3(w.Context()) {
         font.Build();
@@ -548,6 +549,8 @@ struct SceneRenderer::Impl : public UiMetrics {
 
     void Frame(Scene& scene) {
         stats = {};
+        if (frameInFlight) gl.Finish();  // at most one frame queued, as with double buffering
+        frameInFlight = false;
         const glm::ivec2 size = window.DrawableSize();
         if (size.x <= 0 || size.y <= 0 || !r3.IsValid()) return;
         if (++frames % 120 == 0) ForgetGoneMeshes();
@@ -610,6 +613,12 @@ struct SceneRenderer::Impl : public UiMetrics {
         Run(grouped);
         r2->End();
         stats.uiBatches = r2->DrawCalls();
+        // The frame goes to the rasteriser now, and is drawn while the game works out the next
+        // one. A window without a back buffer (offscreen) swaps nothing, and a software
+        // rasteriser would otherwise queue frame after frame, tens of megabytes each, until its
+        // queue is full; the next frame waits for this one first (see Frame's start).
+        gl.Flush();
+        frameInFlight = true;
     }
 };
 

@@ -202,7 +202,7 @@ void AdLayer::OpenOverlay(const std::shared_ptr<FullScreenAd>& ad) {
     close->color = {0.92f, 0.92f, 0.95f, 1.0f};
     auto* cross = scene->CreateObject("AdCloseLabel", closeObject)->AddComponent<tw::Text>();
     cross->Stretch();
-    cross->text = "X";
+    cross->text.assign(1, 'X');  // assigning the literal trips a false -Wrestrict in GCC 12 at -O3
     cross->fontSize = 38.0f;
     cross->bold = true;
     cross->color = {0.1f, 0.1f, 0.12f, 1.0f};

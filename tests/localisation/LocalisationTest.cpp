@@ -27,11 +27,19 @@ using json = nlohmann::json;
 
 namespace {
 
+// "P0", "T3" ...: put together by appending, since a one-letter literal + std::to_string(i)
+// trips a false -Wrestrict in GCC 12 at -O3.
+std::string Numbered(char letter, size_t i) {
+    std::string name(1, letter);
+    name += std::to_string(i);
+    return name;
+}
+
 // Eight pictures "P0".."P7", record i for country i unless a case reorders them.
 std::shared_ptr<ImageReference> Pictures(std::vector<int> countries = {0, 1, 2, 3, 4, 5, 6, 7}) {
     auto t = std::make_shared<ImageReference>();
     for (size_t i = 0; i < countries.size(); ++i)
-        t->I_Images.push_back({static_cast<Country>(countries[i]), "P" + std::to_string(i)});
+        t->I_Images.push_back({static_cast<Country>(countries[i]), Numbered('P', i)});
     return t;
 }
 
@@ -60,8 +68,8 @@ TEST_F(Localised, EachComponentPutsTheSelectedCountrysVariantOnTheTargetOfItsOwn
     for (int i = 0; i < kCountryValues; ++i) {
         materials->MReferences.push_back(
             {static_cast<Country>(i),
-             std::make_shared<tw::Material>(tw::Material{"M" + std::to_string(i), glm::vec4(1.0f), ""})});
-        textures->TReferences.push_back({static_cast<Country>(i), "T" + std::to_string(i)});
+             std::make_shared<tw::Material>(tw::Material{Numbered('M', i), glm::vec4(1.0f), ""})});
+        textures->TReferences.push_back({static_cast<Country>(i), Numbered('T', i)});
     }
     const auto country = Selected(Country::C);
     tw::Scene& scene = Load([&](tw::Scene& s) {
@@ -97,7 +105,7 @@ TEST_F(Localised, ATextureGoesOnTheRenderersOwnMaterialSoOthersSharingItKeepThei
     auto shared = std::make_shared<tw::Material>(tw::Material{"Shared", glm::vec4(0.5f), "Original"});
     auto textures = std::make_shared<LocalizeMeshTextureReference>();
     for (int i = 0; i < kCountryValues; ++i)
-        textures->TReferences.push_back({static_cast<Country>(i), "T" + std::to_string(i)});
+        textures->TReferences.push_back({static_cast<Country>(i), Numbered('T', i)});
     tw::Scene& scene = Load([&](tw::Scene& s) {
         for (const char* name : {"Localised", "Other"})
             s.CreateObject(name)->AddComponent<tw::MeshRenderer>()->sharedMaterial = shared;
@@ -178,17 +186,16 @@ class LocalisationFile : public ::testing::Test {
     static json Table(const std::string& field, int count = kCountryValues) {
         json t = json::array();
         for (int i = 0; i < count; ++i)
-            t.push_back(
-                {{"country", std::string(1, static_cast<char>('A' + i))}, {field, "V" + std::to_string(i)}});
+            t.push_back({{"country", std::string(1, static_cast<char>('A' + i))}, {field, Numbered('V', i)}});
         return t;
     }
     static json Good() {
         json materials = json::array();
         for (int i = 0; i < kCountryValues; ++i)
             materials.push_back({{"country", std::string(1, static_cast<char>('A' + i))},
-                                 {"name", "M" + std::to_string(i)},
+                                 {"name", Numbered('M', i)},
                                  {"color", {1, 0.5, 0}},
-                                 {"mainTexture", "T" + std::to_string(i)}});
+                                 {"mainTexture", Numbered('T', i)}});
         return {{"selected", "F"},
                 {"images", {{"Badge", Table("picture")}}},
                 {"materials", {{"Face", materials}}},
