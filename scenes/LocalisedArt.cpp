@@ -103,9 +103,9 @@ void LocalisedArt::DressTrack(tw::Scene& scene, GameObject& root, const TrackDat
             GameObject* o =
                 At(scene, holder, "Crowd" + std::to_string(++stands), s.position, s.heading, s.scale);
             tw::MeshData people;
-            // Over the steps, facing the track.
-            AddQuad(people, {-11.8f, 1.55f, -4.2f}, {11.8f, 1.55f, -4.2f}, {11.8f, 6.15f, 2.3f},
-                    {-11.8f, 6.15f, 2.3f});
+            // Over the steps, which come down towards the track (the stand's +z), read from there.
+            AddQuad(people, {11.8f, 1.55f, 4.2f}, {-11.8f, 1.55f, 4.2f}, {-11.8f, 6.15f, -2.3f},
+                    {11.8f, 6.15f, -2.3f});
             Renderer(o, std::move(people), Visuals::kSceneryLayer)->sharedMaterial = crowd;
         }
     }

@@ -275,22 +275,23 @@ MeshData Stand(const TrackPalette& p, int) {
     const glm::vec4 concrete = C(0.75f, 0.75f, 0.78f);
     const glm::vec4 seatA = TrackMeshes::Vivid(p.accent, 1.2f), seatB = C(0.95f, 0.95f, 0.95f);
     constexpr float kLength = 24.0f;
+    // The steps come down towards +z, the way the stand faces; the back wall is at -z.
     for (int i = 0; i < 6; ++i) {
         Put(m, MeshKit::Block({kLength, 0.9f * (i + 1), 1.3f}, i % 2 ? seatA : seatB),
-            At(0, 0, -3.5f + i * 1.3f));
+            At(0, 0, 3.5f - i * 1.3f));
         // The crowd: dots of colour along each step.
         for (int k = 0; k < 10; ++k) {
             const float n = MeshKit::Noise(i, k, 17);
             const glm::vec4 shirt = C(0.3f + 0.7f * n, 0.3f + 0.6f * MeshKit::Noise(k, i, 5),
                                       0.3f + 0.7f * MeshKit::Noise(i + k, 2));
             Put(m, MeshKit::Block({0.9f, 0.7f, 0.5f}, shirt),
-                At(-kLength * 0.45f + k * kLength * 0.1f + n, 0.9f * (i + 1), -3.5f + i * 1.3f));
+                At(-kLength * 0.45f + k * kLength * 0.1f + n, 0.9f * (i + 1), 3.5f - i * 1.3f));
         }
     }
-    Put(m, MeshKit::Block({kLength, 8.5f, 0.4f}, concrete), At(0, 0, 4.4f));
+    Put(m, MeshKit::Block({kLength, 8.5f, 0.4f}, concrete), At(0, 0, -4.4f));
     for (float x : {-kLength * 0.5f, 0.0f, kLength * 0.5f})
-        Put(m, MeshKit::Block({0.4f, 9.5f, 0.4f}, concrete), At(x, 0, 4.0f));
-    Put(m, MeshKit::Block({kLength + 1.0f, 0.4f, 9.0f}, MeshKit::Shade(seatA, 0.9f)), At(0, 9.5f, 0.2f));
+        Put(m, MeshKit::Block({0.4f, 9.5f, 0.4f}, concrete), At(x, 0, -4.0f));
+    Put(m, MeshKit::Block({kLength + 1.0f, 0.4f, 9.0f}, MeshKit::Shade(seatA, 0.9f)), At(0, 9.5f, -0.2f));
     return m;
 }
 

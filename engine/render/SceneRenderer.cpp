@@ -563,6 +563,9 @@ struct SceneRenderer::Impl : public UiMetrics {
             return a->depth < b->depth;
         });
         const std::vector<DrawItem> items = Collect(scene);
+        // Pictures a mesh uses for the first time were packed while collecting: on the atlas
+        // before the meshes sample it, or they would draw black for a frame.
+        UploadAtlas();
         bool screenCleared = false;
         for (const Camera* c : cameras) {
             // A picture for the UI (the minimap) is redrawn every other frame: nobody sees the difference
