@@ -165,6 +165,7 @@ GameObject* BuildLevelItem(Scene& scene, GameObject* parent, MainmenuHandler* me
     UF::Label(scene, &lock->gameObject(), "Caption", "LOCKED", kCentre, {0, 0}, {300, 60}, 44,
               glm::vec4(0.8f, 0.8f, 0.85f, 1.0f));
     checker->lockImg = H(&lock->gameObject());
+    PresentationHooks::LevelItem(scene, *item);
     return item;
 }
 

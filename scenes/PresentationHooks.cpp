@@ -11,6 +11,7 @@
 #include "frontend/EventSystemChecker.h"
 #include "frontend/ForcedReset.h"
 #include "frontend/MainmenuAIStop.h"
+#include "frontend/ObjectActivation.h"
 #include "frontend/Setcount.h"
 #include "frontend/rotate_object.h"
 #include "localisation/LocalisationContent.h"
@@ -147,6 +148,22 @@ void PresentationHooks::Menu(tw::Scene& scene, const MenuSceneParts& parts, cons
     // Shown on the way into every race, never in the garage.
     for (GameObject* o : scene.RootObjects())
         if (GameObject* loading = o->FindChild("LoadingScreen")) loading->AddComponent<Setcount>();
+}
+
+void PresentationHooks::LevelItem(tw::Scene& scene, GameObject& item) {
+    GameObject* highlight = item.FindChild("Highlight");
+    auto* card = item.GetComponent<tw::Image>();
+    if (!highlight || !card) return;
+    // Round the card, over the highlight's edge: shown while the highlight is, then out.
+    auto* ring = scene.CreateObject("Glow", highlight)->AddComponent<tw::Image>();
+    ring->anchorMin = ring->anchorMax = ring->pivot = glm::vec2(0.5f);
+    ring->sizeDelta = card->sizeDelta + glm::vec2(140.0f);
+    ring->sprite = "NextGlow";
+    ring->color = glm::vec4(1.0f, 0.95f, 0.55f, 0.9f);
+    ring->gameObject().SetActive(false);
+    auto* glow = highlight->AddComponent<ObjectActivation>();
+    glow->_object = ring->gameObject().handle();
+    glow->_time = 1.0f;
 }
 
 void PresentationHooks::Race(tw::Scene& scene, GameObject* /*winPanel*/) {

@@ -18,6 +18,9 @@ class PresentationHooks {
     // badge by the title, the ad pacing on the loading screen, the dispatcher guard and the
     // developer's reset.
     static void Menu(tw::Scene& scene, const MenuSceneParts& parts, const RaceContent& content);
+    // One card of the level list: the next level's card flashes a glow round its highlight for a
+    // second each time the list shows it.
+    static void LevelItem(tw::Scene& scene, tw::GameObject& item);
     // The race: the dispatcher guard and the developer's reset.
     static void Race(tw::Scene& scene, tw::GameObject* winPanel);
 };

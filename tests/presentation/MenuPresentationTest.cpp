@@ -88,6 +88,49 @@ class LevelListScroll : public FrontEnd {
     }
 };
 
+// The glow round a level's card, whether it is shown.
+bool Glowing(int level) {
+    for (const auto& h : MainmenuHandler::instance->levelItems())
+        if (h && h->name == "Level" + std::to_string(level)) {
+            const tw::GameObject* glow = h->FindChild("Highlight/Glow");
+            return glow && glow->activeInHierarchy();
+        }
+    return false;
+}
+
+TEST_F(LevelListScroll, TheNextLevelsCardGlowsForASecondEachTimeTheListShowsIt) {
+    PlayerData::SetLevelsCompleted(3);
+    OpenLevelList();
+    EXPECT_TRUE(Glowing(4));
+    for (int other : {1, 3, 5, 29}) EXPECT_FALSE(Glowing(other)) << other;
+    runner.StepSeconds(0.8);
+    EXPECT_TRUE(Glowing(4));
+    runner.StepSeconds(0.3);
+    EXPECT_FALSE(Glowing(4)) << "out after its second";
+
+    // Back to the garage and in again: the glow starts over.
+    auto reopen = [this] {
+        for (const char* name : {"GarageNextButton", "RaceModeButton"}) ASSERT_TRUE(Tap(name)) << name;
+        runner.StepFrame();
+    };
+    ASSERT_TRUE(Tap("LevelsBackButton"));
+    runner.StepFrame();
+    reopen();
+    EXPECT_TRUE(Glowing(4));
+    // Left before its time, it is out when the list shows again later, and then runs a full second.
+    runner.StepSeconds(0.5);
+    ASSERT_TRUE(Tap("LevelsBackButton"));
+    runner.StepSeconds(2.0);
+    tw::GameObject* glow = nullptr;
+    for (const auto& h : MainmenuHandler::instance->levelItems())
+        if (h && h->name == "Level4") glow = h->FindChild("Highlight/Glow");
+    ASSERT_NE(glow, nullptr);
+    EXPECT_FALSE(glow->activeSelf());
+    reopen();
+    runner.StepSeconds(0.8);
+    EXPECT_TRUE(Glowing(4));
+}
+
 TEST_F(LevelListScroll, TheNextLevelIsCentredAndTheScrollStopsAtEitherEndOfTheList) {
     const struct {
         int completed;
