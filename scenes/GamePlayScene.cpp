@@ -208,8 +208,9 @@ void BuildRaceUi(Scene& scene, Hud& hud, GameManager& gm, int rows) {
                                       {0, i * 40.0f}, {250, 36}, kShade);
         GameObject* row = &back->gameObject();
         auto* item = row->AddComponent<RankItemGameplay>();
-        item->posNumber =
-            H(UF::Label(scene, row, "Position", std::to_string(i + 1), {0, 0.5f}, {4, 0}, {36, 34}, 24));
+        // The battle writes three-figure health here, in smaller letters so it stays clear of the flag.
+        item->posNumber = H(UF::Label(scene, row, "Position", std::to_string(i + 1), {0, 0.5f}, {4, 0},
+                                      {36, 34}, GameManager::ModeNumber() == 2 ? 17.0f : 24.0f));
         item->Flag = H(UF::Picture(scene, row, "Flag", "Flag", {0, 0.5f}, {44, 0}, {40, 26}));
         item->driverName = H(UF::Label(scene, row, "Name", "", {0, 0.5f}, {92, 0}, {112, 34}, 22, kWhite,
                                        tw::TextAlign::Left));

@@ -206,8 +206,9 @@ void RaceHudLayout::FadeLabels() {
                 const glm::vec2 size = holder ? holder->sizeDelta * scale : glm::vec2(0.0f);
                 r = {p.x - size.x * 0.5f, p.y - size.y * 0.5f, size.x, size.y};
             }
-            // Pushed up just clear of the mark below it, if it would cover that one.
-            const float lift = i > 0 ? std::max(0.0f, r.y + r.height - (top - kGap)) : 0.0f;
+            // Each mark sits just above the one below it, whatever the distance: pushed up where it
+            // would cover that one, brought down where it would float far above it.
+            const float lift = i > 0 ? r.y + r.height - (top - kGap) : 0.0f;
             r.y -= lift;
             top = r.y;
             if (m.label) {
