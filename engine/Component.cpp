@@ -60,6 +60,11 @@ bool Ready(const Routine::promise_type& p, bool endOfFrame) {
 
 }  // namespace
 
+size_t CastTable::NextSlot() {
+    static size_t next = 0;
+    return next++;
+}
+
 Component::~Component() {
     DestroyRoutines();
 }

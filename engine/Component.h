@@ -1,5 +1,7 @@
 #pragma once
 #include <any>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +29,37 @@ enum PhaseBits : unsigned {
     kPhaseLateUpdate = 1u << 2,
     kPhaseGUI = 1u << 3,
     kPhaseAll = 0xFu,
+};
+
+// What casting a component of one class to another class gives, learnt on the first ask. A
+// component's own class is known when it is added to its object, and within objects of one class
+// a base sits at the same place every time, so the first dynamic_cast answers for every later
+// object. These are facts about classes, not game state: nothing to reset.
+class CastTable {
+  public:
+    static constexpr std::ptrdiff_t kUnknown = PTRDIFF_MIN;
+    static constexpr std::ptrdiff_t kNone = PTRDIFF_MIN + 1;
+
+    template <class D>
+    static CastTable& Of() {
+        static CastTable table;
+        return table;
+    }
+    // A number of its own for each class asked about.
+    template <class T>
+    static size_t Slot() {
+        static const size_t slot = NextSlot();
+        return slot;
+    }
+    std::ptrdiff_t Find(size_t slot) const { return slot < offsets_.size() ? offsets_[slot] : kUnknown; }
+    void Learn(size_t slot, std::ptrdiff_t offset) {
+        if (slot >= offsets_.size()) offsets_.resize(slot + 1, kUnknown);
+        offsets_[slot] = offset;
+    }
+
+  private:
+    static size_t NextSlot();
+    std::vector<std::ptrdiff_t> offsets_;
 };
 
 // Base of every behaviour. Public fields are filled in by scene builders; behaviour hangs on the
@@ -90,6 +123,20 @@ class Component : public std::enable_shared_from_this<Component> {
 
     template <class T>
     T* GetComponent() const;
+    // This component as a T, or null: dynamic_cast's answer, without its cost after the first time.
+    template <class T>
+    T* As() {
+        if (!casts_) return dynamic_cast<T*>(this);
+        const size_t slot = CastTable::Slot<T>();
+        std::ptrdiff_t offset = casts_->Find(slot);
+        if (offset == CastTable::kUnknown) {
+            T* t = dynamic_cast<T*>(this);
+            offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(this) : CastTable::kNone;
+            casts_->Learn(slot, offset);
+        }
+        return offset == CastTable::kNone ? nullptr
+                                          : reinterpret_cast<T*>(reinterpret_cast<char*>(this) + offset);
+    }
 
     Handle<Component> handle() { return Handle<Component>(weak_from_this()); }
     template <class T>
@@ -149,6 +196,7 @@ class Component : public std::enable_shared_from_this<Component> {
     void DestroyRoutines();
 
     GameObject* owner_ = nullptr;
+    CastTable* casts_ = nullptr;  // of this component's own class
     std::shared_ptr<GameObject> keepOwner_;
     unsigned phases_ = kPhaseAll;
     unsigned listed_ = 0;         // lists of the owner's scene this component is in (Scene::ListBits)
@@ -185,5 +233,13 @@ namespace tw {
 template <class T>
 T* Component::GetComponent() const {
     return owner_->GetComponent<T>();
+}
+template <class T>
+T* ComponentAs(Component& c) {
+    return c.As<T>();
+}
+template <class T>
+CastTable* CastTableOf() {
+    return &CastTable::Of<T>();
 }
 }  // namespace tw

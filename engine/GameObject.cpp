@@ -84,8 +84,9 @@ GameObject* GameObject::FindDescendant(const std::string& n) const {
     return nullptr;
 }
 
-void GameObject::AttachComponent(std::shared_ptr<Component> component, unsigned phases) {
+void GameObject::AttachComponent(std::shared_ptr<Component> component, unsigned phases, CastTable* casts) {
     component->owner_ = this;
+    component->casts_ = casts;
     component->phases_ = phases;
     component->MethodTableComplete();
     Component& ref = *component;

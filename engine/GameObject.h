@@ -11,8 +11,14 @@
 namespace tw {
 
 class Component;
+class CastTable;
 class Scene;
 bool IsComponentDestroyed(const Component& c);
+// c as a T, or null (Component::As; defined with Component).
+template <class T>
+T* ComponentAs(Component& c);
+template <class T>
+CastTable* CastTableOf();
 
 // A named thing in a scene with a transform, a place in the hierarchy and components.
 // Created only through Scene::CreateObject; owned by its scene.
@@ -49,7 +55,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     T* AddComponent(Args&&... args) {
         auto component = std::make_shared<T>(std::forward<Args>(args)...);
         T* raw = component.get();
-        AttachComponent(std::move(component), PhasesOf<T>());
+        AttachComponent(std::move(component), PhasesOf<T>(), CastTableOf<T>());
         return raw;
     }
     // The frame phases whose callbacks T overrides.
@@ -58,14 +64,14 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentDestroyed(*c)) return t;
+            if (auto* t = ComponentAs<T>(*c); t && !IsComponentDestroyed(*c)) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentDestroyed(*c)) out.push_back(t);
+            if (auto* t = ComponentAs<T>(*c); t && !IsComponentDestroyed(*c)) out.push_back(t);
         return out;
     }
     template <class T>
@@ -105,7 +111,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     friend class Scene;
     friend class Component;
 
-    void AttachComponent(std::shared_ptr<Component> component, unsigned phases);
+    void AttachComponent(std::shared_ptr<Component> component, unsigned phases, CastTable* casts);
     void CollectComponentsInSubtree(std::vector<std::shared_ptr<Component>>& out) const;
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {

@@ -9,25 +9,31 @@ class Handle {
   public:
     Handle() = default;
     Handle(std::nullptr_t) {}
-    explicit Handle(std::weak_ptr<T> target) : target_(std::move(target)) {}
+    explicit Handle(std::weak_ptr<T> target) : target_(std::move(target)), raw_(target_.lock().get()) {}
     template <class U>
-    Handle(const Handle<U>& other) : target_(other.Weak()) {}
+    Handle(const Handle<U>& other) : target_(other.Weak()), raw_(other.Raw()) {}
 
+    // Read once per frame or more: a look at the count, not a lock (targets live on one thread).
     T* get() const {
-        auto p = target_.lock();
-        if (!p || p->IsDestroyed()) return nullptr;
-        return p.get();
+        if (!raw_ || target_.expired() || raw_->IsDestroyed()) return nullptr;
+        return raw_;
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Handle& o) const { return get() == o.get(); }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
-    void reset() { target_.reset(); }
+    void reset() {
+        target_.reset();
+        raw_ = nullptr;
+    }
     const std::weak_ptr<T>& Weak() const { return target_; }
+    // The target's address whether or not it still exists; get() for use.
+    T* Raw() const { return raw_; }
 
   private:
     std::weak_ptr<T> target_;
+    T* raw_ = nullptr;
 };
 
 // Process-wide handle: keeps its target alive (so its fields stay readable after the target's

@@ -232,6 +232,7 @@ void Scene::OnHierarchyDeactivated(GameObject& root) {
 }
 
 void Scene::ComponentAdded(Component& c) {
+    ComponentsChanged();
     ListNew(c);
     if (WakeSuspended() || !c.owner_->activeInHierarchy()) return;
     ActivateComponent(c);
@@ -353,6 +354,7 @@ void Scene::NotifyFocus(bool hasFocus) {
 
 void Scene::DestroyComponentNow(Component& c) {
     if (c.destroyed_) return;
+    ComponentsChanged();
     auto keep = c.shared_from_this();
     DeactivateComponent(c, false);
     if (c.awoken_) c.OnDestroy();
@@ -366,6 +368,7 @@ void Scene::DestroyComponentNow(Component& c) {
         list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; }),
                    list.end());
     }
+    ComponentsChanged();
 }
 
 void Scene::DestroyNow(GameObject& object) {
@@ -405,6 +408,7 @@ void Scene::DestroyNow(GameObject& object) {
     object.children_.clear();
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; }),
                    objects_.end());
+    ComponentsChanged();
 }
 
 void Scene::FlushDestroyed() {
@@ -440,6 +444,7 @@ std::vector<std::shared_ptr<GameObject>> Scene::Unload() {
     }
     for (auto& r : roots) DestroyNow(*r);
     objects_.clear();
+    ComponentsChanged();
     for (FrameList& list : lists_) {
         for (FrameSlot& slot : list.slots)
             if (slot.c) slot.c->listed_ = 0;
@@ -457,6 +462,7 @@ void Scene::Adopt(std::shared_ptr<GameObject> survivor) {
     survivor->seq_ = nextObjectSeq_++;
     for (auto& c : survivor->components_) ListNew(*c);
     objects_.push_back(std::move(survivor));
+    ComponentsChanged();
 }
 
 }  // namespace tw

@@ -32,20 +32,22 @@ class Scene {
     const std::vector<std::shared_ptr<GameObject>>& Objects() const { return objects_; }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (auto& o : objects_) {
-            if (o->destroyed_ || (!includeInactive && !o->activeInHierarchy())) continue;
-            if (T* t = o->GetComponent<T>()) return t;
-        }
+        for (Component* c : Candidates<T>())
+            if (Eligible(*c, includeInactive)) return ComponentAs<T>(*c);
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& o : objects_) {
-            if (o->destroyed_ || (!includeInactive && !o->activeInHierarchy())) continue;
-            for (T* t : o->GetComponents<T>()) out.push_back(t);
-        }
+        CollectObjectsOfType(out, includeInactive);
         return out;
+    }
+    // The same, into a list the caller keeps (emptied first), so a frame need not allocate.
+    template <class T>
+    void CollectObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
+        for (Component* c : Candidates<T>())
+            if (Eligible(*c, includeInactive)) out.push_back(ComponentAs<T>(*c));
     }
 
     PhysicsWorld& physics();
@@ -124,6 +126,32 @@ class Scene {
     template <class F>
     void ForEachLiveComponent(F&& f);
 
+    // Every component that is a T, in object then component order, whatever its state; rebuilt
+    // when components come or go. Callers still check each one, as a walk over the objects would.
+    struct TypedList {
+        unsigned long long version = 0;
+        std::vector<Component*> items;
+    };
+    template <class T>
+    const std::vector<Component*>& Candidates() const {
+        const size_t slot = CastTable::Slot<T>();
+        if (slot >= typed_.size()) typed_.resize(slot + 1);
+        TypedList& list = typed_[slot];
+        if (list.version != componentsVersion_) {
+            list.items.clear();
+            for (auto& o : objects_)
+                for (auto& c : o->components_)
+                    if (ComponentAs<T>(*c)) list.items.push_back(c.get());
+            list.version = componentsVersion_;
+        }
+        return list.items;
+    }
+    static bool Eligible(const Component& c, bool includeInactive) {
+        const GameObject* o = c.owner_;
+        return !o->destroyed_ && (includeInactive || o->activeInHierarchy()) && !c.destroyed_;
+    }
+    void ComponentsChanged() { ++componentsVersion_; }
+
     std::string name_;
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::vector<Handle<GameObject>> pendingObjectDestroy_;
@@ -143,6 +171,8 @@ class Scene {
     };
     std::vector<Due> due_;  // kept between frames so a steady frame allocates nothing
     bool unloading_ = false;
+    unsigned long long componentsVersion_ = 1;
+    mutable std::vector<TypedList> typed_;
 };
 
 // RAII wake suspension: build a group of objects, then wake them together.

@@ -1,6 +1,7 @@
 #include "engine/Transform.h"
 
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/GameObject.h"
@@ -12,11 +13,40 @@ Transform* Transform::parent() const {
     return p ? &p->transform : nullptr;
 }
 
+namespace {
+// Hands out build stamps; only ever compared for equality, so it never needs to go back to 0.
+unsigned long long g_lastStamp = 0;
+
+template <class V>
+bool SameBits(const V& a, const V& b) {
+    return std::memcmp(&a, &b, sizeof(V)) == 0;
+}
+}  // namespace
+
+const Transform::World& Transform::Current() const {
+    const Transform* p = parent();
+    const World* up = p ? &p->Current() : nullptr;
+    const unsigned long long parentStamp = up ? up->stamp : 0;
+    if (world_.stamp != 0 && world_.parent == p && world_.parentStamp == parentStamp &&
+        SameBits(world_.position, localPosition) && SameBits(world_.rotation, localRotation) &&
+        SameBits(world_.scale, localScale))
+        return world_;
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                            glm::scale(glm::mat4(1.0f), localScale);
+    world_.matrix = up ? up->matrix * local : local;
+    world_.worldRotation = up ? up->worldRotation * localRotation : localRotation;
+    world_.position = localPosition;
+    world_.rotation = localRotation;
+    world_.scale = localScale;
+    world_.parent = p;
+    world_.parentStamp = parentStamp;
+    world_.stamp = ++g_lastStamp;
+    world_.inverseValid = false;
+    return world_;
+}
+
 glm::mat4 Transform::LocalToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                      glm::scale(glm::mat4(1.0f), localScale);
-    if (Transform* p = parent()) return p->LocalToWorld() * local;
-    return local;
+    return Current().matrix;
 }
 
 glm::vec3 Transform::position() const {
@@ -32,8 +62,8 @@ void Transform::SetPosition(const glm::vec3& world) {
 }
 
 glm::quat Transform::rotation() const {
-    if (Transform* p = parent()) return p->rotation() * localRotation;
-    return localRotation;
+    if (!owner_->parent()) return localRotation;
+    return Current().worldRotation;
 }
 
 void Transform::SetRotation(const glm::quat& world) {
@@ -61,7 +91,12 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-    return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
+    const World& w = Current();
+    if (!w.inverseValid) {
+        world_.inverse = glm::inverse(w.matrix);
+        world_.inverseValid = true;
+    }
+    return glm::vec3(w.inverse * glm::vec4(world, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& world) const {

@@ -36,9 +36,29 @@ class Transform {
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     glm::vec3 InverseTransformDirection(const glm::vec3& world) const;
+    // Changes whenever the world pose may have changed (a new number each time it is worked out).
+    unsigned long long WorldStamp() const { return Current().stamp; }
 
   private:
+    // The world pose last worked out, with the local values and the parent's pose it came from.
+    // Fields are written freely, so a read compares what it was built from (bit for bit) instead
+    // of relying on a dirty flag; a match gives back exactly what building it again would.
+    struct World {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        const Transform* parent = nullptr;
+        unsigned long long parentStamp = 0;
+        unsigned long long stamp = 0;  // 0 until first built; new for every build
+        glm::mat4 matrix{1.0f};
+        glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::mat4 inverse{1.0f};
+        bool inverseValid = false;
+    };
+    const World& Current() const;
+
     GameObject* owner_;
+    mutable World world_;
 };
 
 }  // namespace tw

@@ -36,6 +36,10 @@ Rect Widget::CanvasRect() const {
         parentRect = {0, 0, static_cast<float>(Device::screenWidth()),
                       static_cast<float>(Device::screenHeight())};
     }
+    return CanvasRectIn(parentRect);
+}
+
+Rect Widget::CanvasRectIn(const Rect& parentRect) const {
     const float ax0 = parentRect.x + anchorMin.x * parentRect.width;
     const float ay0 = parentRect.y + anchorMin.y * parentRect.height;
     const float ax1 = parentRect.x + anchorMax.x * parentRect.width;

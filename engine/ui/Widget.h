@@ -36,6 +36,9 @@ class Widget : public Component {
 
     Canvas* canvas() const;
     Rect CanvasRect() const;  // in canvas units
+    // Where this widget sits within a parent rectangle (canvas units): CanvasRect() is this of
+    // the parent widget's CanvasRect(), or of the canvas's rectangle when the parent has no widget.
+    Rect CanvasRectIn(const Rect& parentRect) const;
     Rect ScreenRect() const;  // in screen pixels
     virtual bool HitTest(glm::vec2 screenPoint) const { return ScreenRect().Contains(screenPoint); }
 
