@@ -74,6 +74,15 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
             if (auto* t = ComponentAs<T>(*c); t && !IsComponentDestroyed(*c)) out.push_back(t);
         return out;
     }
+    // The first T on this object for which pred(T&) holds, or null; builds no list.
+    template <class T, class Pred>
+    T* FindComponent(Pred&& pred) const {
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component& c = *components_[i];
+            if (T* t = ComponentAs<T>(c); t && !IsComponentDestroyed(c) && pred(*t)) return t;
+        }
+        return nullptr;
+    }
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return nullptr;

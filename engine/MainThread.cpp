@@ -16,6 +16,10 @@ void MainThread::Post(std::function<void()> action) {
 }
 
 int MainThread::Drain() {
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_queue.empty()) return 0;  // the usual frame: no queue built
+    }
     std::deque<std::function<void()>> batch;
     {
         std::lock_guard lock(g_mutex);

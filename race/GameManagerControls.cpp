@@ -112,8 +112,9 @@ void GameManager::SetUIForPositions() {
     CarPositionManager* ranking = rankingManager.get();
     if (!ranking) return;
     const std::string total = std::to_string(totalVehicles);
+    ranking->SortPlayersData();  // once: nothing below moves a kart's place
     for (int i = 0; i < totalVehicles; ++i) {
-        CarStats* stats = ranking->GetVehicleRank(i);
+        CarStats* stats = ranking->RankedAt(i);
         if (!stats) continue;
         const int pos = stats->carCurrentPos + 1;
         const bool player = stats->carName == CarStats::kPlayerName;

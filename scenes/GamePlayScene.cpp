@@ -580,17 +580,32 @@ void AddMatchParts(Scene& scene, GameManager& gm) {
     }
 }
 
-// Distance from p to the nearest point of a closed polyline, in the ground plane.
-float DistanceToLoop(const std::vector<glm::vec2>& loop, glm::vec2 p) {
-    float best = 1e30f;
-    for (size_t i = 0; i < loop.size(); ++i) {
-        const glm::vec2 a = loop[i], b = loop[(i + 1) % loop.size()];
+// Whether p lies within reach of a closed polyline in the ground plane (its nearest point no
+// farther). A kart stays near where it was, so the segments are tried from the one that was near
+// enough last time (`hint`), outwards both ways; one far from everything still tries them all.
+bool WithinReachOfLoop(const std::vector<glm::vec2>& loop, glm::vec2 p, float reach, size_t* hint) {
+    const size_t n = loop.size();
+    if (n == 0) return false;
+    auto near = [&](size_t i) {
+        const glm::vec2 a = loop[i], b = loop[(i + 1) % n];
         const glm::vec2 ab = b - a;
         const float len2 = glm::dot(ab, ab);
         const float u = len2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-        best = std::min(best, glm::length(a + ab * u - p));
+        return glm::length(a + ab * u - p) <= reach;
+    };
+    const size_t home = *hint < n ? *hint : 0;
+    for (size_t step = 0; step <= n / 2; ++step) {
+        const size_t ahead = (home + step) % n, behind = (home + n - step) % n;
+        if (near(ahead)) {
+            *hint = ahead;
+            return true;
+        }
+        if (behind != ahead && near(behind)) {
+            *hint = behind;
+            return true;
+        }
     }
-    return best;
+    return false;
 }
 
 // Where a rescued kart goes: onto its last passed checkpoint (the lap line before the first),
@@ -644,7 +659,8 @@ void AddRescue(Scene& scene, GameManager& gm, const std::shared_ptr<RaceContent>
         bool known = false;
     };
     auto road = std::make_shared<Road>();
-    auto drivable = [road, content](const glm::vec3& p) {
+    // Each kart its own copy, which remembers where on the road that kart was last.
+    auto drivable = [road, content, hint = size_t{0}](const glm::vec3& p) mutable {
         if (!road->known) {
             GameManager* live = GameManager::Live();
             const LevelSelectionData* level = live ? live->level() : nullptr;
@@ -662,7 +678,7 @@ void AddRescue(Scene& scene, GameManager& gm, const std::shared_ptr<RaceContent>
                 road->centre.clear();
             }
         }
-        return road->centre.empty() || DistanceToLoop(road->centre, {p.x, p.z}) <= road->reach;
+        return road->centre.empty() || WithinReachOfLoop(road->centre, {p.x, p.z}, road->reach, &hint);
     };
     auto equip = [&](GameObject* kart, bool player) {
         auto* rescue = kart->AddComponent<tw::KartRescue>();

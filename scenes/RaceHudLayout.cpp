@@ -28,18 +28,71 @@ bool UnderCanvas(const tw::GameObject& o) {
     return o.GetComponentInParent<tw::Canvas>() != nullptr;
 }
 
-void Collect(const tw::GameObject& o, std::vector<tw::Rect>& out) {
+// What a widget's rectangles are worked out from: the nearest canvas at or above its object (its
+// scale, and its rectangle, or the screen's without one) and the first widget on the parent object.
+struct Within {
+    const tw::Canvas* canvas = nullptr;
+    float scale = 1.0f;
+    tw::Rect canvasRect;
+    bool parentWidget = false;
+    tw::Rect parentRect;  // that widget's CanvasRect
+};
+
+Within OwnCanvas(const tw::GameObject& o, Within w) {
+    if (const tw::Canvas* c = o.GetComponent<tw::Canvas>(); c && c != w.canvas) {
+        w.canvas = c;
+        w.scale = c->ScaleFactor();
+        w.canvasRect = c->CanvasRect();
+    }
+    return w;
+}
+
+// The screen rectangles of the visible widgets in o and below, each one's ScreenRect() built on its
+// parent's rectangle rather than from the canvas down again. o is active in the hierarchy.
+void Collect(const tw::GameObject& o, const Within& within, std::vector<tw::Rect>& out) {
     // The health bars over the karts travel with their labels.
-    if (!o.activeInHierarchy() || o.GetComponent<HealthBarFollow>()) return;
-    for (tw::Widget* w : o.GetComponents<tw::Widget>()) {
-        const tw::Rect r = w->ScreenRect();
+    if (o.GetComponent<HealthBarFollow>()) return;
+    const Within here = OwnCanvas(o, within);
+    const tw::Rect parentRect = within.parentWidget ? within.parentRect : here.canvasRect;
+    Within below = here;
+    below.parentWidget = false;
+    for (const auto& c : o.components()) {
+        const tw::Widget* w = c->As<tw::Widget>();
+        if (!w || w->IsDestroyed()) continue;
+        const tw::Rect cr = w->CanvasRectIn(parentRect);
+        if (!below.parentWidget) {
+            below.parentWidget = true;
+            below.parentRect = cr;
+        }
+        const float s = here.scale;
+        const tw::Rect r{cr.x * s, cr.y * s, cr.width * s, cr.height * s};
         const bool fullScreen = r.width >= static_cast<float>(tw::Device::screenWidth()) * 0.95f &&
                                 r.height >= static_cast<float>(tw::Device::screenHeight()) * 0.95f;
         // A clear holder spanning the screen is no panel; its contents are.
         if (w->isActiveAndEnabled() && r.width > 0 && r.height > 0 && !(fullScreen && w->color.a < 0.05f))
             out.push_back(r);
     }
-    for (tw::GameObject* child : o.children()) Collect(*child, out);
+    for (const tw::GameObject* child : o.children())
+        if (child->activeSelf() && !child->IsDestroyed()) Collect(*child, below, out);
+}
+
+void CollectPanel(const tw::GameObject& panel, std::vector<tw::Rect>& out) {
+    if (!panel.activeInHierarchy()) return;
+    Within w;
+    w.canvasRect = {0, 0, static_cast<float>(tw::Device::screenWidth()),
+                    static_cast<float>(tw::Device::screenHeight())};
+    if (const tw::GameObject* parent = panel.parent()) {
+        if (const tw::Canvas* c = parent->GetComponentInParent<tw::Canvas>()) {
+            w.canvas = c;
+            w.scale = c->ScaleFactor();
+            w.canvasRect = c->CanvasRect();
+        }
+        if (const tw::Widget* pw = parent->GetComponent<tw::Widget>()) {
+            w.parentWidget = true;
+            w.parentRect = pw->CanvasRect();
+        }
+    }
+    Collect(panel, w, out);
 }
 }  // namespace
 
@@ -134,7 +187,7 @@ void RaceHudLayout::FadeLabels() {
                 h = static_cast<float>(tw::Device::screenHeight());
     std::vector<tw::Rect> hud;
     for (const auto& p : panels)
-        if (const tw::GameObject* o = p.get()) Collect(*o, hud);
+        if (const tw::GameObject* o = p.get()) CollectPanel(*o, hud);
     // The minimap is drawn straight to the screen while the race is in play.
     if (const GameManager* gm = GameManager::Live(); gm && gm->gameState == GameState::GamePlay)
         if (const GUIManager* map = gameObject().scene().FindObjectOfType<GUIManager>(); map)

@@ -20,12 +20,16 @@ void CarPositionManager::SortPlayersData() {
     KartList& list = *allCurrentVehicles;
     const bool byPlace = GameManager::ModeNumber() == 1;
     // Keys are read once per sort; the exchanges below follow them exactly as they would the records.
-    std::vector<int> keys(list.size());
+    std::vector<int>& keys = keys_;
+    keys.resize(list.size());
+    bool sorted = true;
     for (size_t i = 0; i < list.size(); ++i) {
         CheckPointTriggered* kart = list[i].get();
         CarStats* s = kart ? kart->stats() : nullptr;
         keys[i] = s ? (byPlace ? s->carCurrentPos : s->carHealth) : 0;
+        if (i > 0 && (byPlace ? keys[i - 1] > keys[i] : keys[i - 1] < keys[i])) sorted = false;
     }
+    if (sorted) return;  // no pair would be exchanged
     for (size_t i = 0; i < list.size(); ++i) {
         for (size_t j = i + 1; j < list.size(); ++j) {
             const bool swap = byPlace ? keys[i] > keys[j] : keys[i] < keys[j];
@@ -36,12 +40,16 @@ void CarPositionManager::SortPlayersData() {
     }
 }
 
-CarStats* CarPositionManager::GetVehicleRank(int vehicleNum) {
-    SortPlayersData();
+CarStats* CarPositionManager::RankedAt(int vehicleNum) const {
     if (!allCurrentVehicles || vehicleNum < 0 || vehicleNum >= static_cast<int>(allCurrentVehicles->size()))
         return nullptr;
     CheckPointTriggered* kart = (*allCurrentVehicles)[vehicleNum].get();
     return kart ? kart->stats() : nullptr;
+}
+
+CarStats* CarPositionManager::GetVehicleRank(int vehicleNum) {
+    SortPlayersData();
+    return RankedAt(vehicleNum);
 }
 
 void CarPositionManager::LateUpdate() {
@@ -66,15 +74,10 @@ void CarPositionManager::CheckCarRanking() {
     const int n = static_cast<int>(list.size());
     const int checkpoints = static_cast<int>(positionCheckPoints.size());
 
-    struct Entry {
-        CarStats* stats = nullptr;
-        Progress progress;
-        bool hasTarget = false;  // the checkpoint the kart makes for, looked up once per frame
-        glm::vec3 target{0.0f};
-    };
     // Only the checkpoints the karts make for are looked at, so a frame costs the same on a track
     // of many checkpoints.
-    std::vector<Entry> karts(n);
+    std::vector<Entry>& karts = karts_;
+    karts.assign(static_cast<size_t>(n), Entry{});
     for (int i = 0; i < n; ++i) {
         if (CheckPointTriggered* kart = list[i].get()) {
             CarStats* stats = kart->stats();
@@ -109,7 +112,8 @@ void CarPositionManager::CheckCarRanking() {
 void CarPositionManager::CheckBattleRanking() {
     if (!allCurrentVehicles) return;
     // Karts still in the arena rank by health; a knocked-out kart keeps the place it went out in.
-    std::vector<CarStats*> in;
+    std::vector<CarStats*>& in = in_;
+    in.clear();
     for (const auto& entry : *allCurrentVehicles) {
         CheckPointTriggered* kart = entry.get();
         CarStats* stats = kart ? kart->stats() : nullptr;

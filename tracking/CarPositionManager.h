@@ -23,6 +23,8 @@ class CarPositionManager : public tw::Component {
     void SortPlayersData();
     // Sorts, then the record of the kart at that rank index; null past the end of the list.
     CarStats* GetVehicleRank(int vehicleNum);
+    // The record at that rank index as the list was last sorted, without sorting it again.
+    CarStats* RankedAt(int vehicleNum) const;
 
     // Positions are worked out after every frame's updates while the race is in play and not
     // yet decided.
@@ -42,4 +44,15 @@ class CarPositionManager : public tw::Component {
   private:
     void CheckCarRanking();
     void CheckBattleRanking();
+
+    struct Entry {
+        CarStats* stats = nullptr;
+        Progress progress;
+        bool hasTarget = false;  // the checkpoint the kart makes for, looked up once per frame
+        glm::vec3 target{0.0f};
+    };
+    // Working lists kept between frames, so a frame allocates nothing.
+    std::vector<int> keys_;
+    std::vector<Entry> karts_;
+    std::vector<CarStats*> in_;
 };

@@ -32,9 +32,7 @@ CarController* KartRescue::Car() {
 }
 
 bool KartRescue::ComputerDriven() const {
-    for (AIDriver* ai : gameObject().GetComponents<AIDriver>())
-        if (ai->isActiveAndEnabled()) return true;
-    return false;
+    return gameObject().FindComponent<AIDriver>([](const AIDriver& ai) { return ai.isActiveAndEnabled(); });
 }
 
 void KartRescue::Request() {

@@ -62,8 +62,8 @@ void PlayerCarInput::OnEnable() {
 void PlayerCarInput::Update() {
     CarController* car = Car();
     if (!car) return;
-    for (AIDriver* ai : gameObject().GetComponents<AIDriver>())
-        if (ai->isActiveAndEnabled()) return;
+    if (gameObject().FindComponent<AIDriver>([](const AIDriver& ai) { return ai.isActiveAndEnabled(); }))
+        return;
     if (!car->canControl) return;
     if (Input::GetKeyDown(KeyCode::R))
         if (KartRescue* rescue = GetComponent<KartRescue>()) rescue->Request();
