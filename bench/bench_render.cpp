@@ -1,14 +1,24 @@
 // The race as a player sees it: a fixed ten-second stretch of a running race (from 20 s in, the
 // computer driving the player's kart) drawn at 1280 x 720 into an offscreen GL window, on every
-// circuit and one arena. Reports frames per second and the mean frame time split into game logic
-// and rendering (the renderer's work up to glFinish, so the rasteriser's time counts).
+// circuit and one arena. Reports frames per second, the mean frame time split into game logic
+// and rendering (the renderer's work up to glFinish, so the rasteriser's time counts), the
+// median, 99th percentile and worst frame, and where the process's memory goes. A second
+// benchmark times the game itself from process start to its first drawn race frame.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BenchSupport.h"
 #include "engine/Device.h"
@@ -41,6 +51,27 @@ struct TrackRun {
 };
 constexpr TrackRun kTracks[] = {{1, 1}, {3, 1}, {6, 1}, {9, 1}, {12, 1}, {15, 1}, {18, 1}, {31, 2}};
 
+// Resident and peak resident memory of this process, and the heap in use, in MB.
+struct MemoryNow {
+    double rss = 0, peak = 0, heap = 0;
+};
+MemoryNow Memory() {
+    MemoryNow m;
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    double kb = 0;
+    while (status >> key) {
+        if (key == "VmRSS:" && status >> kb) m.rss = kb / 1024.0;
+        if (key == "VmHWM:" && status >> kb) m.peak = kb / 1024.0;
+    }
+    m.heap = static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    return m;
+}
+
+double Megabytes(std::size_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
 // Times the drawing of each frame, up to the moment GL has finished it.
 class TimedRenderer : public tw::Renderer {
   public:
@@ -64,9 +95,18 @@ class TimedRenderer : public tw::Renderer {
     tw::SceneRenderer& inner_;
 };
 
+double Percentile(std::vector<double> sorted, double p) {
+    if (sorted.empty()) return 0.0;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t i =
+        std::min(sorted.size() - 1, static_cast<std::size_t>(p * static_cast<double>(sorted.size())));
+    return sorted[i];
+}
+
 void BM_RaceFrame720p(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const TrackRun run = kTracks[state.range(0)];
+    const MemoryNow atStart = Memory();
     tw::WindowDesc desc;
     desc.width = kWidth;
     desc.height = kHeight;
@@ -79,9 +119,13 @@ void BM_RaceFrame720p(benchmark::State& state) {
         state.SkipWithError(("no GL context: " + error).c_str());
         return;
     }
+    const MemoryNow withWindow = Memory();
     double frames = 0, wall = 0, render = 0;
     long triangles = 0, drawCalls = 0, uiBatches = 0;
+    std::vector<double> frameMs;
     std::string country;
+    MemoryNow withRace, afterFirstFrame, atEnd;
+    tw::SceneRenderer::MemoryUse held;
     for (auto _ : state) {
         FreshProcess();
         tw::Device::SetScreenSize(kWidth, kHeight);
@@ -99,13 +143,27 @@ void BM_RaceFrame720p(benchmark::State& state) {
         tw::SceneManager::LoadSceneNow("GamePlay");
         tw::HeadlessRunner runner;
         runner.StepSeconds(kWarmUpSeconds);
+        withRace = Memory();
 
         tw::SceneRenderer scene(*window);
         TimedRenderer timed(scene);
         tw::Engine::SetRenderer(&timed);
+        frameMs.clear();
+        frameMs.reserve(kMeasuredFrames);
         const auto start = std::chrono::steady_clock::now();
-        runner.StepFrames(kMeasuredFrames);
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        auto last = start;
+        for (int i = 0; i < kMeasuredFrames; ++i) {
+            runner.StepFrame();
+            const auto now = std::chrono::steady_clock::now();
+            frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            if (i == 0) afterFirstFrame = Memory();
+        }
+        wall += std::chrono::duration<double>(last - start).count();
+        atEnd = Memory();
+        held = scene.Memory();
+        if (const char* dir = std::getenv("TW_BENCH_SCREENSHOTS"))
+            scene.SaveScreenshot(std::string(dir) + "/" + country + ".png");
         tw::Engine::SetRenderer(nullptr);
         frames += kMeasuredFrames;
         render += timed.seconds;
@@ -115,9 +173,18 @@ void BM_RaceFrame720p(benchmark::State& state) {
     }
     tw::Engine::Reset();
     const double logicMs = (wall - render) / frames * 1000.0, renderMs = render / frames * 1000.0;
+    // The first frame builds the meshes, pictures and shaders; the steady figures leave it out.
+    std::vector<double> steady(frameMs.begin() + (frameMs.empty() ? 0 : 1), frameMs.end());
+    const double median = Percentile(steady, 0.5), p99 = Percentile(steady, 0.99);
+    const double worst = steady.empty() ? 0.0 : *std::max_element(steady.begin(), steady.end());
     state.counters["fps"] = frames / wall;
     state.counters["logic_ms"] = logicMs;
     state.counters["render_ms"] = renderMs;
+    state.counters["median_ms"] = median;
+    state.counters["p99_ms"] = p99;
+    state.counters["worst_ms"] = worst;
+    state.counters["first_ms"] = frameMs.empty() ? 0.0 : frameMs.front();
+    state.counters["peak_rss_mb"] = atEnd.peak;
     state.counters["triangles"] = static_cast<double>(triangles) / frames;
     state.counters["draws"] = static_cast<double>(drawCalls) / frames;
     state.counters["ui_batches"] = static_cast<double>(uiBatches) / frames;
@@ -127,12 +194,67 @@ void BM_RaceFrame720p(benchmark::State& state) {
         country.c_str(), frames / wall, wall / frames * 1000.0, logicMs, renderMs,
         static_cast<double>(triangles) / frames, static_cast<double>(drawCalls) / frames,
         static_cast<double>(uiBatches) / frames);
+    std::printf("%-16s frames: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms; the first %.2f ms\n",
+                "", median, p99, worst, frameMs.empty() ? 0.0 : frameMs.front());
+    std::printf(
+        "%-16s memory (MB, resident / heap in use): at start %.1f / %.1f; with the GL window %.1f / %.1f; "
+        "with the race %.1f / %.1f; after the first drawn frame %.1f / %.1f; at the end %.1f / %.1f; "
+        "peak %.1f\n",
+        "", atStart.rss, atStart.heap, withWindow.rss, withWindow.heap, withRace.rss, withRace.heap,
+        afterFirstFrame.rss, afterFirstFrame.heap, atEnd.rss, atEnd.heap, atEnd.peak);
+    std::printf(
+        "%-16s renderer holds (MB): meshes %.1f on the GPU (their CPU copies stay with the scene), "
+        "picture atlases %.1f CPU + %.1f GPU, own textures %.1f, render targets %.1f, font %.1f CPU + %.1f "
+        "GPU\n",
+        "", Megabytes(held.meshBytes), Megabytes(held.atlasCpuBytes), Megabytes(held.atlasGpuBytes),
+        Megabytes(held.textureBytes), Megabytes(held.targetBytes), Megabytes(held.fontCpuBytes),
+        Megabytes(held.fontGpuBytes));
 }
 BENCHMARK(BM_RaceFrame720p)
     ->DenseRange(0, static_cast<int>(std::size(kTracks)) - 1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The whole game, windowed on the offscreen driver: from process start to the end of a run that
+// draws one race frame, which bounds the time to the first frame from above.
+void BM_WindowedFirstFrame(benchmark::State& state) {
+    const std::string dataDir =
+        std::filesystem::temp_directory_path() / ("tw-bench-first-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dataDir);
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) {
+                dup2(quiet, 1);
+                dup2(quiet, 2);
+            }
+            execl(TW_BINARY, TW_BINARY, "--level", "1", "--frames", "1", "--seed", "1", "--data-dir",
+                  dataDir.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the game did not run");
+            break;
+        }
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::filesystem::remove_all(dataDir);
+    if (seconds.empty()) return;
+    state.counters["median_s"] = Percentile(seconds, 0.5);
+    std::printf(
+        "windowed race, process start to one drawn frame and exit: median %.3f s, best %.3f s over %zu "
+        "runs\n",
+        Percentile(seconds, 0.5), *std::min_element(seconds.begin(), seconds.end()), seconds.size());
+}
+BENCHMARK(BM_WindowedFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,11 +1,43 @@
 #include "engine/gfx/Texture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 
 namespace tw {
 namespace {
+
+// Every smaller level of a mipmapped texture, each texel the mean of the 2 x 2 above it (an odd
+// edge repeats its last row or column). Made here rather than by the driver: a software
+// rasteriser builds and compiles a blit shader for that, which costs far more than the averaging
+// on the first texture.
+void UploadSmallerLevels(const GlFunctions& gl, int width, int height, const uint8_t* pixels) {
+    std::vector<uint8_t> above(pixels, pixels + static_cast<size_t>(width) * height * 4), below;
+    for (int level = 1; width > 1 || height > 1; ++level) {
+        const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+        below.assign(static_cast<size_t>(w) * h * 4, 0);
+        for (int y = 0; y < h; ++y) {
+            const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+            for (int x = 0; x < w; ++x) {
+                const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+                for (int c = 0; c < 4; ++c) {
+                    const auto at = [&](int px, int py) {
+                        return static_cast<unsigned>(above[(static_cast<size_t>(py) * width + px) * 4 + c]);
+                    };
+                    below[(static_cast<size_t>(y) * w + x) * 4 + c] =
+                        static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+                }
+            }
+        }
+        gl.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+        above.swap(below);
+        width = w;
+        height = h;
+    }
+}
 
 unsigned Allocate(const GlFunctions& gl, int width, int height, const void* pixels, TextureFilter filter) {
     GLuint id = 0;
@@ -21,7 +53,12 @@ unsigned Allocate(const GlFunctions& gl, int width, int height, const void* pixe
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (filter == TextureFilter::Mipmapped) gl.GenerateMipmap(GL_TEXTURE_2D);
+    if (filter == TextureFilter::Mipmapped) {
+        if (pixels)
+            UploadSmallerLevels(gl, width, height, static_cast<const uint8_t*>(pixels));
+        else
+            gl.GenerateMipmap(GL_TEXTURE_2D);
+    }
     return id;
 }
 
@@ -82,7 +119,7 @@ bool Texture::Update(const Image& image) {
     gl_->BindTexture(GL_TEXTURE_2D, id_);
     gl_->PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl_->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-    if (mipmapped_) gl_->GenerateMipmap(GL_TEXTURE_2D);
+    if (mipmapped_) UploadSmallerLevels(*gl_, width_, height_, image.rgba.data());
     bottomUp_ = false;
     return true;
 }

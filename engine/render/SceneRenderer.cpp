@@ -44,6 +44,7 @@ struct MeshEntry {
     GpuMesh gpu;
     glm::vec3 centre{0.0f};
     float radius = 0.0f;
+    std::size_t bytes = 0;  // vertices and indices as uploaded
 };
 
 struct DrawItem {
@@ -243,6 +244,9 @@ struct SceneRenderer::Impl : public UiMetrics {
         MeshEntry entry;
         entry.source = data;
         entry.gpu = r3.Upload(*data);
+        entry.bytes = data->positions.size() * sizeof(glm::vec3) + data->normals.size() * sizeof(glm::vec3) +
+                      data->colors.size() * sizeof(glm::vec4) + data->uvs.size() * sizeof(glm::vec2) +
+                      data->indices.size() * sizeof(uint32_t);
         glm::vec3 lo(1e30f), hi(-1e30f);
         for (const glm::vec3& p : data->positions) {
             lo = glm::min(lo, p);
@@ -666,6 +670,27 @@ void SceneRenderer::SetSpriteDirectory(const std::string& directory) {
 
 const SceneRenderer::Stats& SceneRenderer::LastFrame() const {
     return impl_->stats;
+}
+
+SceneRenderer::MemoryUse SceneRenderer::Memory() const {
+    const auto rgba = [](glm::ivec2 size) {
+        return static_cast<std::size_t>(std::max(size.x, 0)) * static_cast<std::size_t>(std::max(size.y, 0)) *
+               4;
+    };
+    const auto mipmapped = [](std::size_t base) { return base + base / 3; };
+    MemoryUse m;
+    for (const auto& [data, entry] : impl_->meshes) m.meshBytes += entry.bytes;
+    for (const auto& page : impl_->pages) {
+        m.atlasCpuBytes += rgba({page->pixels.width, page->pixels.height});
+        m.atlasGpuBytes += mipmapped(rgba(page->texture.Size()));
+    }
+    for (const auto& [name, picture] : impl_->pictures)
+        if (picture.own) m.textureBytes += mipmapped(rgba(picture.own->Size()));
+    for (const auto& [name, target] : impl_->targets) m.targetBytes += 2 * rgba(target.Size());
+    const Image& font = impl_->font.Pixels();
+    m.fontCpuBytes = rgba({font.width, font.height});
+    m.fontGpuBytes = mipmapped(m.fontCpuBytes);
+    return m;
 }
 
 }  // namespace tw

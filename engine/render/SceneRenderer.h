@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +57,19 @@ class SceneRenderer : public Renderer {
         int uiBatches = 0;
     };
     const Stats& LastFrame() const;
+
+    // What the renderer keeps, in bytes. GPU figures are what the driver holds for it (in main
+    // memory on a software rasteriser), mipmap levels included.
+    struct MemoryUse {
+        std::size_t meshBytes = 0;
+        std::size_t atlasCpuBytes = 0;
+        std::size_t atlasGpuBytes = 0;
+        std::size_t textureBytes = 0;  // pictures too big for an atlas
+        std::size_t targetBytes = 0;   // colour and depth
+        std::size_t fontCpuBytes = 0;
+        std::size_t fontGpuBytes = 0;
+    };
+    MemoryUse Memory() const;
 
   private:
     struct Impl;

@@ -257,6 +257,31 @@ TEST_P(RenderTest, FillAmountCropsBarsAndRings) {
     }
 }
 
+// Drawn far smaller than it is, a mipmapped picture shows the mean of its texels: its smaller
+// levels exist (a texture missing them samples black) and follow an update.
+TEST_P(RenderTest, AMipmappedPictureDrawnSmallShowsTheMeanOfItsTexels) {
+    for (const glm::ivec2 size : {glm::ivec2(64, 64), glm::ivec2(63, 33)}) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        Image checker(size.x, size.y);
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                checker.Set(x, y, (x + y) % 2 ? glm::u8vec4(255, 255, 255, 255) : glm::u8vec4(0, 0, 0, 255));
+        Texture texture = Texture::FromImage(window_->Gl(), checker, TextureFilter::Mipmapped);
+        ASSERT_TRUE(texture.IsValid());
+        const auto drawnSmall = [&] {
+            r3_->Begin(camera_, {}, nullptr, Size());
+            r3_->End();
+            r2_->Begin(Size());
+            r2_->DrawImage(texture, {100, 60, 3, 3});
+            r2_->End();
+            return Capture().At(101, 61);
+        };
+        EXPECT_TRUE(Near(drawnSmall(), {128, 128, 128, 255}, 24)) << int(drawnSmall().x);
+        ASSERT_TRUE(texture.Update(Image(size.x, size.y, {200, 40, 40, 255})));
+        EXPECT_TRUE(Near(drawnSmall(), {200, 40, 40, 255}));
+    }
+}
+
 TEST_P(RenderTest, HidingAndShowingTheWindowKeepsEveryResource) {
     TextStyle style;
     style.effect = TextEffect::Shadow;
