@@ -1,5 +1,6 @@
 // The race screens drawn at a wide phone's and a desktop window's size: the race, the battle and
-// the pause, fail and result panels each show their title or their HUD where the layout puts it.
+// the pause, fail and result panels each show their title or their HUD where the layout puts it
+// (also kept as pictures: the pack just after the start and the battle's chasers with their marks).
 // With TW_SCREENSHOT_DIR set the frames are kept there as <screen>-<width>x<height>.png.
 #include <filesystem>
 #include <string>
@@ -90,6 +91,23 @@ TEST_P(RaceShots, EachRaceScreenIsDrawnWithItsTitleOrHud) {
         gm.LevelFailed();
         const tw::FramePixels f = Shot("fail");
         ExpectDrawn(f, TextAt(gm.failePanel, "Title"), "fail title");
+    }
+    {
+        // The player's kart waits at the start, so the pack drives past it with its names and
+        // places.
+        RaceOptions::idle = true;
+        Load(1, 1);
+        runner.StepSeconds(9.0);
+        Shot("pack");
+        RaceOptions::idle = false;
+    }
+    {
+        // The player's kart waits, so the chasers come past it with their health bars.
+        RaceOptions::idle = true;
+        Load(30, 2);
+        runner.StepSeconds(12.8);
+        Shot("battle-pack");
+        RaceOptions::idle = false;
     }
     {
         GameManager& gm = Load(30, 2);
