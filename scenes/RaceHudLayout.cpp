@@ -76,6 +76,17 @@ void Collect(const tw::GameObject& o, const Within& within, std::vector<tw::Rect
         if (child->activeSelf() && !child->IsDestroyed()) Collect(*child, below, out);
 }
 
+// GetComponentsInChildren<Widget>() into a list kept by the caller (emptied first).
+const std::vector<tw::Widget*>& WidgetsIn(const tw::GameObject& o, std::vector<tw::Widget*>& out,
+                                          bool top = true) {
+    if (top) out.clear();
+    if (!o.activeInHierarchy()) return out;
+    for (const auto& c : o.components())
+        if (tw::Widget* w = c->As<tw::Widget>(); w && !w->IsDestroyed()) out.push_back(w);
+    for (const tw::GameObject* child : o.children()) WidgetsIn(*child, out, false);
+    return out;
+}
+
 void CollectPanel(const tw::GameObject& panel, std::vector<tw::Rect>& out) {
     if (!panel.activeInHierarchy()) return;
     Within w;
@@ -185,7 +196,9 @@ void RaceHudLayout::FadeLabels() {
     if (!camera) return;
     const float w = static_cast<float>(tw::Device::screenWidth()),
                 h = static_cast<float>(tw::Device::screenHeight());
-    std::vector<tw::Rect> hud;
+    // Working lists are kept between frames, so a frame allocates nothing.
+    std::vector<tw::Rect>& hud = hud_;
+    hud.clear();
     for (const auto& p : panels)
         if (const tw::GameObject* o = p.get()) CollectPanel(*o, hud);
     // The minimap is drawn straight to the screen while the race is in play.
@@ -195,25 +208,25 @@ void RaceHudLayout::FadeLabels() {
 
     // Everything that floats over one kart (its name, its place, its health bar) is one group:
     // stacked upwards from the lowest so none covers another, and shown or hidden together.
-    struct Mark {
-        tw::TextMesh* label = nullptr;
-        HealthBarFollow* bar = nullptr;
-        float height = 0.0f;  // above the kart, as built
-    };
-    struct Group {
-        const tw::GameObject* kart = nullptr;
-        std::vector<Mark> marks;
-        std::vector<tw::Rect> rects;
-        float distance = 0.0f;
-    };
-    std::vector<Group> groups;
+    for (Group& g : groups_) {
+        g.marks.clear();
+        g.rects.clear();
+        spareGroups_.push_back(std::move(g));
+    }
+    groups_.clear();
+    std::vector<Group>& groups = groups_;
     auto groupOf = [&](const tw::GameObject* kart) -> Group& {
         for (Group& g : groups)
             if (g.kart == kart) return g;
-        groups.push_back({kart, {}, {}, 0.0f});
+        if (spareGroups_.empty()) spareGroups_.emplace_back();
+        groups.push_back(std::move(spareGroups_.back()));
+        spareGroups_.pop_back();
+        groups.back().kart = kart;
+        groups.back().distance = 0.0f;
         return groups.back();
     };
-    for (tw::TextMesh* label : gameObject().scene().FindObjectsOfType<tw::TextMesh>()) {
+    gameObject().scene().CollectObjectsOfType(labels_);
+    for (tw::TextMesh* label : labels_) {
         tw::GameObject& o = label->gameObject();
         if (UnderCanvas(o)) continue;
         if (!alpha_.count(label)) alpha_[label] = label->color.a;
@@ -224,11 +237,13 @@ void RaceHudLayout::FadeLabels() {
         }
         groupOf(o.parent() ? o.parent() : &o).marks.push_back({label, nullptr, labelHeight_[label]});
     }
-    for (HealthBarFollow* bar : gameObject().scene().FindObjectsOfType<HealthBarFollow>()) {
+    gameObject().scene().CollectObjectsOfType(bars_);
+    for (HealthBarFollow* bar : bars_) {
         const tw::GameObject* kart = bar->target.get();
         if (!bar->gameObject().activeInHierarchy() || !kart || !kart->activeInHierarchy()) continue;
         bool drawn = false;
-        for (tw::Widget* part : bar->gameObject().GetComponentsInChildren<tw::Widget>()) {
+        WidgetsIn(bar->gameObject(), parts_);
+        for (tw::Widget* part : parts_) {
             if (!widgetAlpha_.count(part)) widgetAlpha_[part] = part->color.a;
             drawn = drawn || (part->isActiveAndEnabled() && widgetAlpha_[part] > 0.0f);
         }
@@ -278,7 +293,8 @@ void RaceHudLayout::FadeLabels() {
     // Nearest first: a nearer kart's marks win a place over a farther one's.
     std::sort(groups.begin(), groups.end(),
               [](const Group& a, const Group& b) { return a.distance < b.distance; });
-    std::vector<tw::Rect> shown;
+    std::vector<tw::Rect>& shown = shown_;
+    shown.clear();
     auto touches = [](const std::vector<tw::Rect>& mine, const std::vector<tw::Rect>& others) {
         for (const tw::Rect& a : mine)
             for (const tw::Rect& b : others)
@@ -291,7 +307,7 @@ void RaceHudLayout::FadeLabels() {
         for (const Mark& m : g.marks) {
             if (m.label) m.label->color.a = visible ? alpha_[m.label] : 0.0f;
             if (m.bar)
-                for (tw::Widget* part : m.bar->gameObject().GetComponentsInChildren<tw::Widget>())
+                for (tw::Widget* part : WidgetsIn(m.bar->gameObject(), parts_))
                     part->color.a = visible ? widgetAlpha_[part] : 0.0f;
         }
         if (visible) shown.insert(shown.end(), g.rects.begin(), g.rects.end());

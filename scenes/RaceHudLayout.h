@@ -68,5 +68,23 @@ class RaceHudLayout : public tw::Component {
     std::map<const tw::TextMesh*, float> alpha_;
     std::map<const tw::TextMesh*, float> labelHeight_;
     std::map<const tw::Widget*, float> widgetAlpha_;
+    // Everything that floats over one kart (its name, its place, its health bar) is one group.
+    struct Mark {
+        tw::TextMesh* label = nullptr;
+        HealthBarFollow* bar = nullptr;
+        float height = 0.0f;  // above the kart, as built
+    };
+    struct Group {
+        const tw::GameObject* kart = nullptr;
+        std::vector<Mark> marks;
+        std::vector<tw::Rect> rects;
+        float distance = 0.0f;
+    };
+    // Working lists kept between frames.
+    std::vector<Group> groups_, spareGroups_;
+    std::vector<tw::TextMesh*> labels_;
+    std::vector<HealthBarFollow*> bars_;
+    std::vector<tw::Widget*> parts_;
+    std::vector<tw::Rect> hud_, shown_;
     bool startInfoFilled_ = false;
 };

@@ -1,7 +1,11 @@
 #include "vehicle/AIDriver.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "engine/GameObject.h"
 #include "engine/Random.h"
@@ -42,6 +46,66 @@ glm::vec2 Flat(const glm::vec3& v) {
     return {v.x, v.z};
 }
 }  // namespace
+
+bool CornerSpeedTable::Holds(float mid, float curvature, float gripLimit, float yawLimit) {
+    return mid * mid * curvature <= gripLimit && mid * curvature <= yawLimit;
+}
+
+float CornerSpeedTable::Search(const CarController& car, float cornerGrip, float curvature) {
+    float lo = 2.0f, hi = car.topSpeed();
+    for (int i = 0; i < kSteps; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        const bool holds =
+            Holds(mid, curvature, car.LateralGripLimit(mid) * cornerGrip, car.MaxYawRate(mid) * 0.85f);
+        (holds ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+float CornerSpeedTable::Limit(const CarController& car, float cornerGrip, int node, float mid) {
+    float& limit = limits_[static_cast<size_t>(node)];
+    if (!std::isnan(limit)) return limit;
+    const float grip = car.LateralGripLimit(mid) * cornerGrip;
+    const float yaw = car.MaxYawRate(mid) * 0.85f;
+    // Both sides grow with the curvature, so "holds" is true up to one curvature and false past
+    // it; non-negative floats sort as their bits do, so halve over the bits for the last true one.
+    auto holds = [&](uint32_t bits) { return Holds(mid, std::bit_cast<float>(bits), grip, yaw); };
+    const uint32_t kInfinity = std::bit_cast<uint32_t>(std::numeric_limits<float>::infinity());
+    if (!holds(0)) {
+        limit = -1.0f;
+    } else if (holds(kInfinity)) {
+        limit = std::numeric_limits<float>::infinity();
+    } else {
+        uint32_t yes = 0, no = kInfinity;
+        while (no - yes > 1) {
+            const uint32_t m = yes + (no - yes) / 2;
+            (holds(m) ? yes : no) = m;
+        }
+        limit = std::bit_cast<float>(yes);
+    }
+    return limit;
+}
+
+float CornerSpeedTable::Speed(const CarController& car, float cornerGrip, float curvature) {
+    if (!(curvature >= 0.0f)) return Search(car, cornerGrip, curvature);
+    if (limits_.empty() || topSpeedKmh_ != car.topSpeedKmh || grip_ != car.grip ||
+        steering_ != car.steering || cornerGrip_ != cornerGrip) {
+        limits_.assign(size_t{1} << kSteps, std::numeric_limits<float>::quiet_NaN());
+        topSpeedKmh_ = car.topSpeedKmh;
+        grip_ = car.grip;
+        steering_ = car.steering;
+        cornerGrip_ = cornerGrip;
+    }
+    float lo = 2.0f, hi = car.topSpeed();
+    int node = 1;
+    for (int i = 0; i < kSteps; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        const bool holds = curvature <= Limit(car, cornerGrip, node, mid);
+        (holds ? lo : hi) = mid;
+        node = node * 2 + (holds ? 1 : 0);
+    }
+    return lo;
+}
 
 void AIDriver::SetRoute(WaypointRoute* r) {
     route = r ? r->HandleAs<WaypointRoute>() : Handle<WaypointRoute>();
@@ -92,7 +156,8 @@ void AIDriver::OnDisable() {
 
 void AIDriver::RefreshRivals() {
     rivals_.clear();
-    for (CarController* c : gameObject().scene().FindObjectsOfType<CarController>())
+    gameObject().scene().CollectObjectsOfType(cars_);
+    for (CarController* c : cars_)
         if (&c->gameObject() != &gameObject()) rivals_.push_back(c->HandleAs<CarController>());
 }
 
@@ -185,20 +250,14 @@ float AIDriver::SafeSpeed(const CarController& car, const WaypointRoute& r) cons
     float allowed = car.topSpeed() * 2.0f;
     for (float s = 0.0f; s <= horizon; s += kSampleStep) {
         const float at = progress_ + s;
-        const glm::vec3 d0 = r.DirectionAtDistance(at - span);
-        const glm::vec3 d1 = r.DirectionAtDistance(at + span);
+        const glm::vec3 d0 = r.DirectionAtDistance(at - span, &behindSegment_);
+        const glm::vec3 d1 = r.DirectionAtDistance(at + span, &aheadSegment_);
         const float turn = std::acos(std::clamp(d0.x * d1.x + d0.z * d1.z, -1.0f, 1.0f));
         const float curvature = turn / (2.0f * span);
         if (curvature < 1e-3f) continue;
         // The fastest speed whose cornering force the tyres hold and whose yaw rate the steering
-        // reaches, found by halving.
-        float lo = 2.0f, hi = car.topSpeed();
-        for (int i = 0; i < 12; ++i) {
-            const float mid = 0.5f * (lo + hi);
-            const bool holds = mid * mid * curvature <= car.LateralGripLimit(mid) * cornerGrip &&
-                               mid * curvature <= car.MaxYawRate(mid) * 0.85f;
-            (holds ? lo : hi) = mid;
-        }
+        // reaches.
+        const float lo = corners_.Speed(car, cornerGrip, curvature);
         const float reach = std::max(0.0f, s - 2.0f);
         allowed = std::min(allowed, std::sqrt(lo * lo + 2.0f * kPlanDecel * reach));
     }
@@ -209,8 +268,9 @@ float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r,
     const Transform& t = car.transform();
     const float v = std::max(0.0f, car.forwardSpeed());
     auto lateral = [&](const glm::vec3& p, float along) {
-        const glm::vec3 dir = r.DirectionAtDistance(along);
-        const glm::vec3 rel = p - r.PointAtDistance(along);
+        int segment = lineSegment_;
+        const glm::vec3 dir = r.DirectionAtDistance(along, &segment);
+        const glm::vec3 rel = p - r.PointAtDistance(along, &segment);
         return rel.x * dir.z - rel.z * dir.x;  // metres right of the line
     };
     float desired = 0.0f;
@@ -259,10 +319,11 @@ AIDriver::Command AIDriver::FollowRoute(CarController& car, WaypointRoute& r, fl
     // Look further ahead at speed; a less able driver wanders off the line a little.
     const float lookAhead = 4.5f + 0.5f * v;
     const float target = progress_ + lookAhead;
-    const glm::vec3 dir = r.DirectionAtDistance(target);
+    const glm::vec3 dir = r.DirectionAtDistance(target, &lineSegment_);
     const glm::vec3 right(dir.z, 0.0f, -dir.x);
     const float wander = (1.0f - skill_) * 1.2f * std::sin(clock_ * 0.8f + wobblePhase_);
-    const glm::vec3 aim = r.PointAtDistance(target) + right * (OvertakeOffset(car, r, dt) + wander);
+    const glm::vec3 aim =
+        r.PointAtDistance(target, &lineSegment_) + right * (OvertakeOffset(car, r, dt) + wander);
 
     Command c;
     c.steer = SteerTowards(car, aim);

@@ -10,6 +10,27 @@ namespace tw {
 
 class CarController;
 
+// The fastest speed (m/s) at which a kart holds a corner of a given curvature: a halving search
+// between 2 m/s and the kart's top speed, 12 steps, each asking whether the tyres and the steering
+// hold the corner at one speed. The speeds asked about form one fixed tree, and at each of them
+// the answer flips at one curvature, so that curvature is found once (exactly, over the floats)
+// and every later search is 12 comparisons. Gives bit for bit what the search gives.
+class CornerSpeedTable {
+  public:
+    static constexpr int kSteps = 12;
+    // cornerGrip: the share of the tyres' grip the driver dares use.
+    float Speed(const CarController& car, float cornerGrip, float curvature);
+    // The search itself, asking the kart at every step.
+    static float Search(const CarController& car, float cornerGrip, float curvature);
+
+  private:
+    static bool Holds(float mid, float curvature, float gripLimit, float yawLimit);
+    float Limit(const CarController& car, float cornerGrip, int node, float mid);
+
+    float topSpeedKmh_ = 0.0f, grip_ = 0.0f, steering_ = 0.0f, cornerGrip_ = 0.0f;
+    std::vector<float> limits_;  // by node (root 1, then 2n for "no", 2n + 1 for "holds"); NaN unknown
+};
+
 // A computer driver on a kart with a CarController: follows a route with look-ahead steering and
 // corner braking, makes room to overtake, and backs out when stuck; chases a target; or, on the
 // player's kart in an arena, runs from the karts that chase it. It only drives while the
@@ -94,6 +115,10 @@ class AIDriver : public Component {
     float rivalRefresh_ = 0.0f;
     int recoveries_ = 0;
     std::vector<Handle<CarController>> rivals_;
+    std::vector<CarController*> cars_;  // kept, so a refresh allocates nothing
+    mutable CornerSpeedTable corners_;
+    // Where the route searches last found this kart's points: only a head start, never an answer.
+    mutable int aheadSegment_ = 0, behindSegment_ = 0, lineSegment_ = 0;
 
     ChasePhase phase_ = ChasePhase::Stage;
     float phaseTime_ = 0.0f;

@@ -42,6 +42,9 @@ const std::vector<float>& WaypointRoute::Stations() const {
     for (int i = 0; i < segments; ++i)
         stations_[static_cast<size_t>(i) + 1] =
             stations_[static_cast<size_t>(i)] + glm::distance(Flat(Point(i)), Flat(Point(i + 1)));
+    stationsOrdered_ = std::isfinite(stations_.back());
+    for (size_t i = 1; i < stations_.size() && stationsOrdered_; ++i)
+        stationsOrdered_ = stations_[i] >= stations_[i - 1];
     cachedPoints_ = points;
     cachedData_ = points.data();
     cachedLoop_ = loop;
@@ -166,15 +169,38 @@ float WaypointRoute::DistanceAlongNear(const glm::vec3& p, float hint, float win
 }
 
 glm::vec3 WaypointRoute::PointAtDistance(float d) const {
-    return PointOn(Stations(), d);
+    return PointOn(Stations(), d, nullptr);
 }
 
-glm::vec3 WaypointRoute::PointOn(const std::vector<float>& stations, float d) const {
+glm::vec3 WaypointRoute::PointAtDistance(float d, int* segment) const {
+    return PointOn(Stations(), d, segment);
+}
+
+int WaypointRoute::SegmentAt(const std::vector<float>& stations, float d, int* hint) const {
+    const int segments = static_cast<int>(stations.size()) - 1;
+    // The last station at or before d (-1 when none): what upper_bound finds, one before.
+    int k = -2;
+    if (hint && stationsOrdered_) {
+        k = std::clamp(*hint, 0, segments);
+        constexpr int kMostSteps = 6;
+        int steps = 0;
+        while (steps < kMostSteps && k + 1 <= segments && stations[static_cast<size_t>(k) + 1] <= d)
+            ++k, ++steps;
+        while (steps < kMostSteps && k >= 0 && stations[static_cast<size_t>(k)] > d) --k, ++steps;
+        if (steps == kMostSteps) k = -2;  // too far from the hint: search
+    }
+    if (k == -2)
+        k = static_cast<int>(std::upper_bound(stations.begin(), stations.end(), d) - stations.begin()) - 1;
+    const int i = std::clamp(k, 0, segments - 1);
+    if (hint) *hint = i;
+    return i;
+}
+
+glm::vec3 WaypointRoute::PointOn(const std::vector<float>& stations, float d, int* hint) const {
     const int segments = SegmentCount();
     if (segments == 0) return Point(0);
     d = WrapTo(d, stations.back());
-    const auto it = std::upper_bound(stations.begin(), stations.end(), d);
-    const int i = std::clamp(static_cast<int>(it - stations.begin()) - 1, 0, segments - 1);
+    const int i = SegmentAt(stations, d, hint);
     const size_t k = static_cast<size_t>(i);
     const float span = stations[k + 1] - stations[k];
     const float t = span > 0.0f ? std::clamp((d - stations[k]) / span, 0.0f, 1.0f) : 0.0f;
@@ -182,11 +208,16 @@ glm::vec3 WaypointRoute::PointOn(const std::vector<float>& stations, float d) co
 }
 
 glm::vec3 WaypointRoute::DirectionAtDistance(float d) const {
+    return DirectionAtDistance(d, nullptr);
+}
+
+glm::vec3 WaypointRoute::DirectionAtDistance(float d, int* segment) const {
     const auto& stations = Stations();
     const float length = stations.back();
     if (length <= 0.0f) return {0.0f, 0.0f, 1.0f};
     const float h = std::min(1.0f, length * 0.25f);
-    glm::vec2 dir = Flat(PointOn(stations, d + h)) - Flat(PointOn(stations, d - h));
+    const glm::vec2 ahead = Flat(PointOn(stations, d + h, segment));
+    glm::vec2 dir = ahead - Flat(PointOn(stations, d - h, segment));
     const float len = glm::length(dir);
     if (len < 1e-6f) return {0.0f, 0.0f, 1.0f};
     dir /= len;

@@ -26,6 +26,10 @@ class WaypointRoute : public Component {
     glm::vec3 PointAtDistance(float d) const;
     // Unit heading of the route at that distance, in the ground plane.
     glm::vec3 DirectionAtDistance(float d) const;
+    // The same two, starting the search for d's segment from *segment and leaving there the one
+    // found: a caller stepping along the route pays a step or two instead of a search of it all.
+    glm::vec3 PointAtDistance(float d, int* segment) const;
+    glm::vec3 DirectionAtDistance(float d, int* segment) const;
     // Distance into [0, Length()) on a loop, clamped on an open route.
     float Wrap(float d) const;
 
@@ -34,7 +38,8 @@ class WaypointRoute : public Component {
     // Cumulative distance at the start of each segment, plus the total at the end.
     const std::vector<float>& Stations() const;
     float WrapTo(float d, float length) const;
-    glm::vec3 PointOn(const std::vector<float>& stations, float d) const;
+    glm::vec3 PointOn(const std::vector<float>& stations, float d, int* hint) const;
+    int SegmentAt(const std::vector<float>& stations, float d, int* hint) const;
     float Project(const glm::vec3& p, const std::vector<float>& stations, int segment, float* distSq) const;
 
     mutable std::vector<float> stations_;
@@ -43,6 +48,7 @@ class WaypointRoute : public Component {
     mutable const glm::vec3* cachedData_ = nullptr;
     mutable long long checkedFrame_ = -1;
     mutable bool stationsValid_ = false;
+    mutable bool stationsOrdered_ = false;  // finite and never decreasing: a walk finds what a search does
 };
 
 }  // namespace tw

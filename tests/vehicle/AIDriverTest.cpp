@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+#include "engine/Random.h"
+#include "vehicle/CarController.h"
+
 #include "tests/vehicle/VehicleTestWorld.h"
 #include "vehicle/WaypointRoute.h"
 
@@ -135,6 +142,63 @@ TEST_F(VehicleWorld, SkillIsDrawnWhenTheDriverWakes) {
     EXPECT_GE(a->skill, 0.0f);
     EXPECT_LE(a->skill, 1.0f);
     EXPECT_FLOAT_EQ(b->skill, 0.7f);
+}
+
+// The corner speeds a driver plans with come from a table of the halving search's turning points;
+// for every kind of kart and corner they are exactly what the search itself gives, and a kart
+// retuned mid-race is looked up afresh.
+TEST_F(VehicleWorld, CornerSpeedsFromTheTableMatchTheSearchExactly) {
+    CarController* car = nullptr;
+    Build([&](Scene& s) { car = s.CreateObject("Kart")->AddComponent<CarController>(); });
+    struct Tuning {
+        float topSpeedKmh, grip, steering;
+    };
+    std::vector<float> curvatures = {0.0f,
+                                     1e-3f,
+                                     0.004f,
+                                     0.01f,
+                                     0.02f,
+                                     0.05f,
+                                     0.1f,
+                                     0.3f,
+                                     1.0f,
+                                     25.0f,
+                                     1e-30f,
+                                     std::numeric_limits<float>::infinity(),
+                                     std::numeric_limits<float>::quiet_NaN(),
+                                     -0.01f};
+    for (int i = 0; i < 400; ++i) curvatures.push_back(Random::Range(1e-3f, 0.2f));
+    CornerSpeedTable table;  // one table through every retune, as a driver keeps it
+    for (const Tuning& t :
+         {Tuning{95, 1, 1}, Tuning{120, 1.4f, 0.8f}, Tuning{60, 0.5f, 40.0f}, Tuning{95, 1, 1}}) {
+        car->topSpeedKmh = t.topSpeedKmh;
+        car->grip = t.grip;
+        car->steering = t.steering;
+        for (float cornerGrip : {0.78f, 0.9f, 1.0f}) {
+            // The curvatures where the search's answer changes, found to the last bit, and their
+            // neighbours: where a table off by one step would show.
+            std::vector<float> probes = curvatures;
+            for (uint32_t a = std::bit_cast<uint32_t>(0.002f), b = std::bit_cast<uint32_t>(0.15f), n = 0;
+                 n < 12; ++n, a = b, b += (b - std::bit_cast<uint32_t>(0.002f)) / 8) {
+                uint32_t lo = a, hi = b;
+                const float at = CornerSpeedTable::Search(*car, cornerGrip, std::bit_cast<float>(lo));
+                if (CornerSpeedTable::Search(*car, cornerGrip, std::bit_cast<float>(hi)) == at) continue;
+                while (hi - lo > 1) {
+                    const uint32_t m = lo + (hi - lo) / 2;
+                    (CornerSpeedTable::Search(*car, cornerGrip, std::bit_cast<float>(m)) == at ? lo : hi) = m;
+                }
+                for (uint32_t bits : {lo - 1, lo, hi, hi + 1}) probes.push_back(std::bit_cast<float>(bits));
+            }
+            for (int pass = 0; pass < 2; ++pass)
+                for (float k : probes) {
+                    const float want = CornerSpeedTable::Search(*car, cornerGrip, k);
+                    const float got = table.Speed(*car, cornerGrip, k);
+                    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
+                        << "top " << t.topSpeedKmh << " grip " << t.grip << " steering " << t.steering
+                        << " corner grip " << cornerGrip << " curvature " << k;
+                }
+        }
+    }
 }
 
 }  // namespace

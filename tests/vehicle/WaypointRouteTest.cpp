@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/vehicle/VehicleTestWorld.h"
 
 namespace tw::testing {
@@ -61,6 +63,32 @@ TEST_F(WaypointRouteTest, NearbySearchKeepsItsPlaceWhereTheRouteDoublesBack) {
     const glm::vec3 between(20.0f, 0.0f, 1.4f);  // nearer the outward leg, but driving the return leg
     EXPECT_NEAR(route->DistanceAlong(between), 20.0f, 1e-3f);
     EXPECT_NEAR(route->DistanceAlongNear(between, 82.0f, 10.0f), 83.0f, 1e-3f);
+}
+
+// A caller's segment only gives the search a head start: whatever it holds (stale, far away, out of
+// range), the answers are bit for bit those of a search of the whole route.
+TEST_F(WaypointRouteTest, QueriesFromACallersSegmentAnswerExactlyAsAFullSearch) {
+    std::vector<glm::vec3> wiggle;
+    for (int i = 0; i < 40; ++i)
+        wiggle.emplace_back(std::cos(i * 0.157f) * 60.0f + (i % 3) * 0.7f, 0.0f,
+                            std::sin(i * 0.157f) * 35.0f);
+    wiggle.push_back(wiggle.back());  // a segment of no length
+    for (bool loop : {true, false}) {
+        BuildRoute(wiggle, loop);
+        const float length = route->Length();
+        for (int start : {0, 17, 39, -5, 1000}) {
+            int segment = start;
+            // Walking forwards and back in small and large steps, off both ends and round the loop.
+            for (float d : {0.0f, 1.5f, 3.0f, 7.5f, 40.0f, 39.0f, length - 0.5f, length, length + 2.0f, -3.0f,
+                            -length * 1.5f, 250.0f, 12.0f, 12.0f}) {
+                SCOPED_TRACE(::testing::Message() << "loop " << loop << " from " << start << " at " << d);
+                EXPECT_EQ(route->PointAtDistance(d, &segment), route->PointAtDistance(d));
+                EXPECT_EQ(route->DirectionAtDistance(d, &segment), route->DirectionAtDistance(d));
+                EXPECT_GE(segment, 0);
+                EXPECT_LT(segment, route->Count());
+            }
+        }
+    }
 }
 
 TEST_F(WaypointRouteTest, EmptyAndSinglePointRoutesAreHarmless) {
