@@ -100,7 +100,9 @@ float CornerSpeedTable::Speed(const CarController& car, float cornerGrip, float 
     int node = 1;
     for (int i = 0; i < kSteps; ++i) {
         const float mid = 0.5f * (lo + hi);
-        const bool holds = curvature <= Limit(car, cornerGrip, node, mid);
+        float limit = limits_[static_cast<size_t>(node)];
+        if (std::isnan(limit)) limit = Limit(car, cornerGrip, node, mid);
+        const bool holds = curvature <= limit;
         (holds ? lo : hi) = mid;
         node = node * 2 + (holds ? 1 : 0);
     }

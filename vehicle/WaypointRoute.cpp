@@ -19,6 +19,7 @@ int WaypointRoute::Count() const {
 
 glm::vec3 WaypointRoute::Point(int i) const {
     const int n = Count();
+    if (i >= 0 && i < n) return points[static_cast<size_t>(i)];
     if (n == 0) return glm::vec3(0.0f);
     return points[static_cast<size_t>(((i % n) + n) % n)];
 }

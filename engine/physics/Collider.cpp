@@ -64,6 +64,7 @@ void Collider::Attach() {
         body = ownBody_;
         lastPosition_ = def.position;
         lastAngle_ = def.angle;
+        syncedStamp_ = 0;
         world.Register(this);
     }
     BuildShapes(body, toBody, fixtures_);
@@ -110,6 +111,10 @@ void Collider::Refresh() {
 
 void Collider::SyncStatic() {
     if (!ownBody_) return;
+    // Unmoved since the last look (the same world pose, bit for bit): nothing to pull.
+    const unsigned long long stamp = transform().WorldStamp();
+    if (stamp == syncedStamp_) return;
+    syncedStamp_ = stamp;
     const b2Vec2 p = PhysicsWorld::ToB2(transform().position());
     const float angle = PhysicsWorld::YawToAngle(transform().yawDegrees());
     if (std::abs(p.x - lastPosition_.x) > 1e-4f || std::abs(p.y - lastPosition_.y) > 1e-4f ||

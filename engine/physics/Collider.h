@@ -49,6 +49,7 @@ class Collider : public Component {
     std::vector<b2Fixture*> fixtures_;
     b2Vec2 lastPosition_{0, 0};
     float lastAngle_ = 0.0f;
+    unsigned long long syncedStamp_ = 0;  // world pose stamp at the last sync
 };
 
 // A box with centre and size in the object's local space (y is ignored by the ground plane).
