@@ -105,7 +105,7 @@ GarageScreen GarageScreenBuilder::Build(tw::Scene& scene, GameObject& panel, Gam
         UF::ButtonTo(scene, &panel, "BuyButton", "", bottom, {-170, -50}, {300, 80}, garage, "BuyButton");
     UF::Picture(scene, &buy->gameObject(), "Coin", "Coin", {0.0f, 0.5f}, {48, 0}, {44, 44});
     garage->buyButtonPriceText =
-        UF::Handle(UF::Label(scene, &buy->gameObject(), "Price", "", centre, {24, 0}, {200, 70}, 38));
+        UF::Handle(UF::Label(scene, &buy->gameObject(), "Price", "", centre, {40, 0}, {170, 70}, 38));
     garage->buyButtonPriceText->bold = true;
     garage->buyButton = buy->gameObject().handle();
 

@@ -195,6 +195,15 @@ GameObject* BuildLiveBackdrop(Scene& scene, const RaceContent& content) {
     return set;
 }
 
+// The top band of the main screen sits this far below the top edge at the reference height and
+// moves down with the spare height of a taller window, where the corner banner is taller too (a
+// phone held upright); on a wide window it stays where it is.
+void KeepBelowBanner(tw::Widget& w, float y) {
+    constexpr float kShare = 0.045f;
+    w.anchorMin.y = w.anchorMax.y = kShare;
+    w.anchoredPosition.y = y - kShare * 720.0f;
+}
+
 void BuildMainScreen(Scene& scene, MenuSceneParts& parts) {
     MainmenuHandler* menu = parts.menu;
     GameObject* screen = Panel(scene, parts.canvas, "MainmenuScreen", kClear, true);
@@ -202,12 +211,16 @@ void BuildMainScreen(Scene& scene, MenuSceneParts& parts) {
     menu->mainmenuScreen = H(screen);
 
     tw::Text* title =
-        UF::Label(scene, screen, "GameTitle", "TARNWHEEL", kTop, {0, 92}, {700, 96}, 84, kAccent);
+        UF::Label(scene, screen, "GameTitle", "TARNWHEEL", kTop, {0, 92}, {560, 96}, 84, kAccent);
     title->bold = true;
-    UF::Label(scene, screen, "Tagline", "KART RACING ROUND THE WORLD", kTop, {0, 184}, {700, 34}, 26);
+    KeepBelowBanner(*title, 92);
+    KeepBelowBanner(
+        *UF::Label(scene, screen, "Tagline", "KART RACING ROUND THE WORLD", kTop, {0, 192}, {700, 34}, 26),
+        192);
 
     tw::Image* coins =
         UF::Picture(scene, screen, "CoinsBox", "CoinsBack", kTopRight, {-24, 96}, {250, 64}, kShade);
+    KeepBelowBanner(*coins, 96);
     UF::Picture(scene, &coins->gameObject(), "CoinIcon", "CoinGlow", kLeft, {10, 0}, {44, 44}, kAccent);
     menu->totalCoinsText = H(UF::Label(scene, &coins->gameObject(), "TotalCoins", "0", kRight, {-16, 0},
                                        {180, 56}, 40, kWhite, tw::TextAlign::Right));
@@ -258,12 +271,20 @@ void BuildMainScreen(Scene& scene, MenuSceneParts& parts) {
                    {140, 52}, menu, links[i].handler, {}, glm::vec4(0.35f, 0.38f, 0.5f, 1.0f));
 }
 
-// A player screen another part of the game fills in: a title, an empty content area and a close button.
+// The area a screen's own builder fills: the reference window's size in the middle of the panel,
+// so what is laid out in it stays together and on the screen whatever the window's shape.
+void ContentArea(Scene& scene, GameObject* panel, const std::string& name) {
+    auto* area = scene.CreateObject(name, panel)->AddComponent<tw::Widget>();
+    area->SetAnchor(kCentre);
+    area->sizeDelta = {1280.0f, 720.0f};
+}
+
+// A player screen another part of the game fills in: an empty content area and a close button. Its
+// cards carry their own titles.
 GameObject* PlayerPanel(Scene& scene, MenuSceneParts& parts, const std::string& name,
-                        const std::string& title, const std::string& closeName, const std::string& openName) {
+                        const std::string& closeName, const std::string& openName) {
     GameObject* panel = Panel(scene, parts.canvas, name, kDark, false);
-    Title(scene, panel, title);
-    scene.CreateObject(name + "Content", panel)->AddComponent<tw::Widget>()->Stretch();
+    ContentArea(scene, panel, name + "Content");
     tw::Button* close =
         PlainButton(scene, panel, closeName, "BACK", kBottomLeft, {24, -24}, {200, 68}, parts.menu);
     Switches(close, panel, parts.mainmenuScreen);
@@ -281,7 +302,7 @@ void BuildGarageAndModes(Scene& scene, MenuSceneParts& parts) {
     Title(scene, garage, "GARAGE");
     if (GameObject* play = parts.mainmenuScreen->FindChild("PlayButton"))
         Switches(play->GetComponent<tw::Button>(), parts.mainmenuScreen, garage);
-    scene.CreateObject("GarageContent", garage)->AddComponent<tw::Widget>()->Stretch();
+    ContentArea(scene, garage, "GarageContent");
     tw::Button* back = MenuButton(scene, garage, "GarageBackButton", "BACK", kBottomLeft, {24, -24},
                                   {200, 72}, menu, "BackButton");
     Switches(back, garage, parts.mainmenuScreen);
@@ -470,24 +491,29 @@ void BuildMainMenuScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     menu->garrageSelectionScene = H(garageSet);
     menu->vehicleGarragePosition = H(scene.CreateObject("VehicleGarragePosition", garageSet));
 
+    // The screens are laid out for the reference window; at any other shape the whole of that
+    // fits, corner and edge widgets keep to their corners and the rest stays in the middle.
     GameObject* canvas = scene.CreateObject("Canvas");
-    canvas->AddComponent<tw::Canvas>();
+    canvas->AddComponent<tw::Canvas>()->fitReference = true;
     parts.canvas = canvas;
     GameObject* overlay = scene.CreateObject("OverlayCanvas");
-    overlay->AddComponent<tw::Canvas>()->sortingOrder = 10;
+    auto* overlayCanvas = overlay->AddComponent<tw::Canvas>();
+    overlayCanvas->sortingOrder = 10;
+    overlayCanvas->fitReference = true;
 
     BuildMainScreen(scene, parts);
-    parts.profilePanel =
-        PlayerPanel(scene, parts, "ProfilePanel", "PROFILE", "ProfileCloseButton", "ProfileButton");
-    parts.statisticsPanel = PlayerPanel(scene, parts, "StatisticsPanel", "STATISTICS",
-                                        "StatisticsCloseButton", "StatisticsButton");
-    parts.leaderboardPanel = PlayerPanel(scene, parts, "LeaderboardPanel", "LEADERBOARD",
-                                         "LeaderboardCloseButton", "LeaderboardButton");
+    parts.profilePanel = PlayerPanel(scene, parts, "ProfilePanel", "ProfileCloseButton", "ProfileButton");
+    parts.statisticsPanel =
+        PlayerPanel(scene, parts, "StatisticsPanel", "StatisticsCloseButton", "StatisticsButton");
+    parts.leaderboardPanel =
+        PlayerPanel(scene, parts, "LeaderboardPanel", "LeaderboardCloseButton", "LeaderboardButton");
     BuildGarageAndModes(scene, parts);
     BuildLevelList(scene, parts);
     BuildOverlays(scene, parts, overlay);
     AddPlayerScreens(scene, parts, *content, settings);
     PresentationHooks::Menu(scene, parts, *content);
+    if (GameObject* badge = parts.mainmenuScreen->FindChild("CountryBadge"))
+        if (auto* w = badge->GetComponent<tw::Widget>()) KeepBelowBanner(*w, w->anchoredPosition.y);
 
     // Keyboard and game-controller focus over whatever buttons can be pressed; on the level list
     // it starts on the next level to play.

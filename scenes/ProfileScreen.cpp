@@ -27,7 +27,7 @@ tw::Image* Card(tw::Scene& scene, GameObject* parent, const std::string& name, g
 }
 
 tw::Text* Title(tw::Scene& scene, GameObject* parent, const std::string& text, float width) {
-    tw::Text* t = UF::Label(scene, parent, "Title", text, {0.5f, 0.0f}, {0, 34}, {width, 50}, 36, kGold);
+    tw::Text* t = UF::Label(scene, parent, "Title", text, {0.5f, 0.0f}, {0, 20}, {width, 50}, 36, kGold);
     t->bold = true;
     return t;
 }
@@ -80,43 +80,44 @@ ProfileHandler* ProfileScreenBuilder::BuildProfile(tw::Scene& scene, GameObject&
     profile->FlagsSPrites = ProfilePictures::Flags();
 
     // The card with the chosen name, avatar and flag.
-    tw::Image* card = Card(scene, &panel, "ProfileCard", {60, 60}, {420, 600});
+    // The cards keep within the top 600 units: the panel's BACK button has the bottom-left corner.
+    tw::Image* card = Card(scene, &panel, "ProfileCard", {60, 40}, {420, 560});
     Title(scene, &card->gameObject(), "PROFILE", 400);
     tw::Image* avatar = UF::Picture(scene, &card->gameObject(), "AvatarImage", profile->AvatarSprites.front(),
-                                    {0.5f, 0.0f}, {0, 90}, {200, 200});
+                                    {0.5f, 0.0f}, {0, 80}, {180, 180});
     avatar->preserveAspect = true;
     profile->AvatarImage = UF::Handle(avatar);
     tw::Image* flag = UF::Picture(scene, &card->gameObject(), "FlagImage", profile->FlagsSPrites.front(),
-                                  {0.5f, 0.0f}, {0, 310}, {120, 80});
+                                  {0.5f, 0.0f}, {0, 275}, {120, 80});
     profile->FlagImage = UF::Handle(flag);
     tw::Text* name =
-        UF::Label(scene, &card->gameObject(), "UserName", "Player", {0.5f, 0.0f}, {0, 410}, {400, 56}, 40);
+        UF::Label(scene, &card->gameObject(), "UserName", "Player", {0.5f, 0.0f}, {0, 368}, {400, 56}, 40);
     name->bold = true;
     profile->userName = UF::Handle(name);
 
     GameObject* fieldObject = scene.CreateObject("UserField", &card->gameObject());
     auto* field = fieldObject->AddComponent<tw::InputField>();
     field->SetAnchor({0.5f, 0.0f});
-    field->anchoredPosition = {-50, 530};
+    field->anchoredPosition = {-50, 450};
     field->sizeDelta = {280, 60};
     field->characterLimit = PlayerName::kMaxCharacters;
     field->placeholder = "Type your name";
     field->color = glm::vec4(0.92f, 0.94f, 1.0f, 1.0f);
     profile->user = UF::Handle(field);
-    UF::ButtonTo(scene, &card->gameObject(), "UsernameOk", "OK", {0.5f, 0.0f}, {150, 530}, {90, 60}, profile,
+    UF::ButtonTo(scene, &card->gameObject(), "UsernameOk", "OK", {0.5f, 0.0f}, {150, 450}, {90, 60}, profile,
                  "UsernameUpdae");
     // Enter in the field confirms as the button does.
     field->onEndEdit.push_back([h = profile->HandleAs<ProfileHandler>()](const std::string&) {
         if (ProfileHandler* p = h.get()) p->UsernameUpdae();
     });
 
-    tw::Image* avatars = Card(scene, &panel, "AvatarChooser", {510, 60}, {710, 290});
+    tw::Image* avatars = Card(scene, &panel, "AvatarChooser", {510, 40}, {710, 295});
     Title(scene, &avatars->gameObject(), "AVATAR", 690);
     profile->AvatarSelectionBG =
         Chooser(scene, &avatars->gameObject(), "AvatarSelectionBG", profile->AvatarSprites, {25, 80}, 6,
                 {110, 100}, {84, 84}, profile, "AvatarSelection")
             ->handle();
-    tw::Image* flags = Card(scene, &panel, "FlagChooser", {510, 370}, {710, 290});
+    tw::Image* flags = Card(scene, &panel, "FlagChooser", {510, 350}, {710, 250});
     Title(scene, &flags->gameObject(), "FLAG", 690);
     profile->FlagSelectionBG = Chooser(scene, &flags->gameObject(), "FlagSelectionBG", profile->FlagsSPrites,
                                        {25, 80}, 7, {95, 70}, {78, 52}, profile, "setFlag")
@@ -169,7 +170,7 @@ LeaderBoard* ProfileScreenBuilder::BuildLeaderBoard(tw::Scene& scene, GameObject
         row->anchoredPosition = {30, 100.0f + 105.0f * i};
         row->cornerRadius = 14.0f;
         GameObject* r = &row->gameObject();
-        tw::Text* label = UF::Label(scene, r, "Name", me ? "YOU" : "", kLeft, {30, 0}, {330, 70}, 34,
+        tw::Text* label = UF::Label(scene, r, "Name", me ? "YOU" : "", kLeft, {30, 0}, {260, 70}, 34,
                                     glm::vec4(1.0f), tw::TextAlign::Left);
         label->SetAnchor(kLeft);
         label->anchoredPosition = {30, 0};

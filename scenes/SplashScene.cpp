@@ -48,7 +48,7 @@ void BuildSplashScene(tw::Scene& scene) {
     BuildSurvivors(scene);
 
     GameObject* canvas = scene.CreateObject("Canvas");
-    canvas->AddComponent<tw::Canvas>();
+    canvas->AddComponent<tw::Canvas>()->fitReference = true;
     // Behind the picture: the title and the bar that fills while the menu is on its way.
     UF::FullPanel(scene, canvas, "Background", glm::vec4(0.04f, 0.05f, 0.12f, 1.0f));
     tw::Text* title =

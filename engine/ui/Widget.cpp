@@ -65,6 +65,7 @@ float Canvas::ScaleFactor() const {
     }
     const float w = static_cast<float>(Device::screenWidth()) / std::max(1.0f, referenceResolution.x);
     const float h = static_cast<float>(Device::screenHeight()) / std::max(1.0f, referenceResolution.y);
+    if (fitReference) return std::max(1e-3f, std::min(w, h));
     // Blend in log space so that halving one side and doubling the other cancel out.
     return std::exp2(std::log2(w) * (1.0f - matchWidthOrHeight) + std::log2(h) * matchWidthOrHeight);
 }

@@ -58,6 +58,10 @@ class Canvas : public Component {
     // or a button is as big on a tall phone as on a wide one and the canvas's shorter side is
     // always the reference's.
     bool matchShorterSide = false;
+    // Scale so the whole reference rectangle fits the screen: the canvas is at least the reference
+    // in both directions, so a screen laid out for the reference keeps every widget on the screen
+    // and apart at any window shape, the spare room going to the edges.
+    bool fitReference = false;
     int sortingOrder = 0;
 
     float ScaleFactor() const;

@@ -51,6 +51,8 @@ AdLayer* EnsureLayer() {
     auto* canvas = root->AddComponent<tw::Canvas>();
     canvas->referenceResolution = {kDpCanvasHeight * 16.0f / 9.0f, kDpCanvasHeight};
     canvas->matchWidthOrHeight = 1.0f;
+    // A dp follows the screen's shorter side, so a phone held upright gets the same banner.
+    canvas->matchShorterSide = true;
     canvas->sortingOrder = AdLayer::kBannerSortingOrder;
     AdLayer* layer = root->AddComponent<AdLayer>();
     g.layer = layer->HandleAs<AdLayer>();

@@ -1,0 +1,255 @@
+// The front end's layout at every window shape the game meets, by the widgets' own rectangles:
+// on each screen a player reaches from the splash (the menu, its panels and prompts, the garage,
+// the mode choice, the level lists and the loading panel) every drawn element is inside the
+// window and no two overlap, and every button that can be pressed there is reached by Tab from
+// the keyboard focus. With TW_SCREENSHOT_DIR set each screen's frame is kept there.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/GameScenes.h"
+#include "engine/HeadlessRunner.h"
+#include "engine/Input.h"
+#include "engine/ui/Widgets.h"
+#include "frontend/GarageController.h"
+#include "frontend/MainmenuHandler.h"
+#include "frontend/MenuFocus.h"
+#include "race/PlayerData.h"
+#include "race/RaceOptions.h"
+#include "scenes/GameReset.h"
+#include "tests/render/RenderFixture.h"
+
+namespace {
+
+struct Element {
+    std::string path;
+    tw::Rect rect;
+    const tw::GameObject* object;
+};
+
+std::string PathOf(const tw::GameObject& o) {
+    return o.parent() ? PathOf(*o.parent()) + "/" + o.name : o.name;
+}
+
+// What a player sees as one element: a text with letters, a picture or a coloured panel, a
+// button, a field; not a clear holder nor a panel over the whole window. A scrolling list counts
+// as one element, its moving contents not.
+void Collect(const tw::GameObject& o, std::vector<Element>& out) {
+    // The promoted games' pictures slide in from outside the window by design.
+    if (!o.activeInHierarchy() || (o.parent() && o.parent()->name == "InhouseAdSlider" &&
+                                   (o.name == "FirstImage" || o.name == "SecondImage")))
+        return;
+    const float sw = static_cast<float>(tw::Device::screenWidth()),
+                sh = static_cast<float>(tw::Device::screenHeight());
+    for (tw::Widget* w : o.GetComponents<tw::Widget>()) {
+        if (!w->isActiveAndEnabled()) continue;
+        const tw::Rect r = w->ScreenRect();
+        if (r.width >= sw * 0.95f && r.height >= sh * 0.95f) continue;
+        const auto* text = dynamic_cast<tw::Text*>(w);
+        const auto* image = dynamic_cast<tw::Image*>(w);
+        const bool drawn = (text && !text->text.empty()) ||
+                           (image && (!image->sprite.empty() || image->color.a >= 0.05f)) ||
+                           dynamic_cast<tw::Button*>(w) || dynamic_cast<tw::InputField*>(w) ||
+                           dynamic_cast<tw::Dropdown*>(w) || dynamic_cast<tw::ScrollRect*>(w);
+        if (drawn) out.push_back({PathOf(o), r, &o});
+        if (dynamic_cast<tw::ScrollRect*>(w)) return;
+    }
+    for (const tw::GameObject* child : o.children()) Collect(*child, out);
+}
+
+bool Inside(const tw::GameObject* a, const tw::GameObject* b) {
+    for (const tw::GameObject* p = a; p; p = p->parent())
+        if (p == b) return true;
+    return false;
+}
+
+bool Within(const tw::Rect& inner, const tw::Rect& outer) {
+    return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f &&
+           inner.x + inner.width <= outer.x + outer.width + 0.5f &&
+           inner.y + inner.height <= outer.y + outer.height + 0.5f;
+}
+
+// A picture on its own backing (a frame and the picture in it, side by side under one parent).
+bool Layered(const Element& a, const Element& b) {
+    return a.object->parent() == b.object->parent() && (Within(a.rect, b.rect) || Within(b.rect, a.rect));
+}
+
+std::vector<std::string> Faults(const std::vector<Element>& elements) {
+    std::vector<std::string> faults;
+    const float sw = static_cast<float>(tw::Device::screenWidth()),
+                sh = static_cast<float>(tw::Device::screenHeight());
+    for (const Element& e : elements)
+        if (e.rect.x < -0.5f || e.rect.y < -0.5f || e.rect.x + e.rect.width > sw + 0.5f ||
+            e.rect.y + e.rect.height > sh + 0.5f)
+            faults.push_back(e.path + " leaves the window");
+    for (size_t i = 0; i < elements.size(); ++i)
+        for (size_t j = i + 1; j < elements.size(); ++j) {
+            const Element &a = elements[i], &b = elements[j];
+            if (Inside(a.object, b.object) || Inside(b.object, a.object) || Layered(a, b)) continue;
+            const float ox =
+                std::min(a.rect.x + a.rect.width, b.rect.x + b.rect.width) - std::max(a.rect.x, b.rect.x);
+            const float oy =
+                std::min(a.rect.y + a.rect.height, b.rect.y + b.rect.height) - std::max(a.rect.y, b.rect.y);
+            if (ox > 0.5f && oy > 0.5f) faults.push_back(a.path + " overlaps " + b.path);
+        }
+    return faults;
+}
+
+struct Size {
+    int w, h;
+};
+
+class MenuLayout : public rt::RenderTest, public ::testing::WithParamInterface<Size> {
+  protected:
+    glm::ivec2 WindowSize() const override { return {GetParam().w, GetParam().h}; }
+
+    void SetUp() override {
+        rt::RenderTest::SetUp();
+        if (!window) return;
+        ResetGameProcess();
+        tw::Log::SetEchoToStderr(false);
+        tw::Device::SetScreenSize(GetParam().w, GetParam().h);
+        RaceOptions::contentDir = TW_SOURCE_DIR "/content";
+        RegisterGameScenes();
+    }
+
+    static tw::GameObject* Object(const std::string& name) {
+        for (const auto& o : tw::SceneManager::ActiveScene()->Objects())
+            if (!o->IsDestroyed() && o->name == name) return o.get();
+        return nullptr;
+    }
+    static bool Tap(const std::string& name) {
+        for (tw::Button* b : MenuFocus::Pressable(*tw::SceneManager::ActiveScene()))
+            if (b->gameObject().name == name) {
+                b->Click();
+                return true;
+            }
+        return false;
+    }
+    void PressKey(tw::KeyCode key) {
+        tw::Input::FeedKey(key, true);
+        runner.StepFrame();
+        tw::Input::FeedKey(key, false);
+        runner.StepFrame();
+    }
+
+    // The screen drawn under `root`: kept as a picture, and its elements checked.
+    void Check(const std::string& screen, const std::vector<std::string>& roots) {
+        runner.StepFrames(2);
+        tw::Engine::SetRenderer(renderer.get());
+        runner.StepFrame();
+        tw::Engine::SetRenderer(nullptr);
+        if (const char* dir = std::getenv("TW_SCREENSHOT_DIR"); dir && *dir)
+            renderer->SaveScreenshot(
+                (std::filesystem::path(dir) / ("layout-" + screen + "-" + std::to_string(GetParam().w) + "x" +
+                                               std::to_string(GetParam().h) + ".png"))
+                    .string());
+        std::vector<Element> elements;
+        for (const std::string& name : roots) {
+            tw::GameObject* root = Object(name);
+            ASSERT_NE(root, nullptr) << name;
+            ASSERT_TRUE(root->activeInHierarchy()) << screen << ": " << name << " is not shown";
+            Collect(*root, elements);
+        }
+        EXPECT_GE(elements.size(), 2u) << screen;
+        for (const std::string& fault : Faults(elements)) ADD_FAILURE() << screen << ": " << fault;
+        ExpectTabReachesEveryButton(screen);
+    }
+
+    // Tab walks the focus over every button that can be pressed on the screen.
+    void ExpectTabReachesEveryButton(const std::string& screen) {
+        tw::Scene& scene = *tw::SceneManager::ActiveScene();
+        const std::vector<tw::Button*> pressable = MenuFocus::Pressable(scene);
+        if (pressable.empty()) return;
+        MenuFocus* focus = nullptr;
+        for (MenuFocus* f : scene.FindObjectsOfType<MenuFocus>()) focus = f;
+        ASSERT_NE(focus, nullptr) << screen;
+        std::set<const tw::Button*> reached;
+        for (size_t i = 0; i < pressable.size() + 2; ++i) {
+            PressKey(tw::KeyCode::Tab);
+            if (focus->focused()) reached.insert(focus->focused());
+        }
+        for (const tw::Button* b : pressable) {
+            if (b->gameObject().GetComponentInParent<tw::ScrollRect>()) continue;
+            EXPECT_TRUE(reached.count(b)) << screen << ": Tab never reaches " << b->gameObject().name;
+        }
+    }
+
+    tw::HeadlessRunner runner;
+};
+
+TEST_P(MenuLayout, EveryFrontEndScreenFitsTheWindowWithNothingOverlapping) {
+    runner.Load("Splash");
+    runner.StepSeconds(1.0);
+    Check("splash", {"Splash"});
+    runner.StepSeconds(7.0);
+    Check("title", {"Canvas"});
+    PlayerData::SetLevelsCompleted(3);
+    runner.StepSeconds(4.5);
+    ASSERT_EQ(tw::SceneManager::ActiveSceneName(), "Mainmenu");
+    runner.StepSeconds(1.0);
+    // The corner banner, when one shows, is part of the main screen.
+    std::vector<std::string> menu{"MainmenuScreen"};
+    if (tw::GameObject* banners = Object("AdNetworkBanners"); banners && banners->activeInHierarchy())
+        menu.push_back("AdNetworkBanners");
+    Check("menu", menu);
+
+    // Each panel the main screen opens, and its way back.
+    const struct {
+        const char* open;
+        const char* panel;
+        const char* close;
+    } panels[] = {{"SettingsButton", "SettingPanel", "SettingsCloseButton"},
+                  {"ExitButton", "QuitPanel", "NoButton"},
+                  {"ProfileButton", "ProfilePanel", "ProfileCloseButton"},
+                  {"StatisticsButton", "StatisticsPanel", "StatisticsCloseButton"},
+                  {"LeaderboardButton", "LeaderboardPanel", "LeaderboardCloseButton"}};
+    for (const auto& p : panels) {
+        ASSERT_TRUE(Tap(p.open)) << p.open;
+        Check(p.panel, {p.panel});
+        ASSERT_TRUE(Tap(p.close)) << p.close;
+        runner.StepFrames(2);
+    }
+
+    // The garage on the owned kart, then a locked one the player cannot pay for.
+    ASSERT_TRUE(Tap("PlayButton"));
+    Check("garage-owned", {"GaragePanel"});
+    ASSERT_TRUE(Tap("NextButton"));
+    runner.StepSeconds(1.0);
+    Check("garage-locked", {"GaragePanel"});
+    if (Tap("BuyButton")) Check("garage-no-coins", {"GaragePanel"});
+    ASSERT_TRUE(Tap("PrevButton"));
+    runner.StepSeconds(1.0);
+
+    ASSERT_TRUE(Tap("GarageNextButton"));
+    Check("modes", {"ModeSelection"});
+    ASSERT_TRUE(Tap("RaceModeButton"));
+    Check("levels", {"LevelSelectionScreen"});
+    ASSERT_TRUE(Tap("LevelsBackButton"));
+    runner.StepFrames(2);
+    ASSERT_TRUE(Tap("GarageNextButton"));
+    runner.StepFrames(2);
+    ASSERT_TRUE(Tap("BattleModeButton"));
+    Check("battles", {"MultiplayerSelection"});
+    ASSERT_TRUE(Tap("BattleBackButton"));
+    runner.StepFrames(2);
+    ASSERT_TRUE(Tap("RaceModeButton"));
+    runner.StepFrames(2);
+    ASSERT_TRUE(Tap("Level4"));
+    runner.StepFrames(2);
+    tw::GameObject* loading = Object("LoadingScreen");
+    ASSERT_NE(loading, nullptr);
+    if (loading->activeInHierarchy()) Check("loading", {"LoadingScreen"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MenuLayout,
+                         ::testing::Values(Size{1280, 720}, Size{2340, 1080}, Size{1024, 768}, Size{800, 480},
+                                           Size{1280, 400}, Size{720, 1280}, Size{405, 720}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
+}  // namespace
