@@ -250,7 +250,13 @@ float AIDriver::SafeSpeed(const CarController& car, const WaypointRoute& r) cons
     const float span =
         std::max(kCurvatureHalfSpan, 0.75f * r.Length() / static_cast<float>(std::max(1, segments)));
     float allowed = car.topSpeed() * 2.0f;
+    // No corner is taken slower than 2 m/s (the search's floor, when the kart can go that fast), so
+    // once even that speed, braked from over the distance left, is no lower than what is already
+    // allowed, nothing further ahead can lower it.
+    const bool floorHolds = car.topSpeed() >= 2.0f;
     for (float s = 0.0f; s <= horizon; s += kSampleStep) {
+        if (floorHolds && std::sqrt(2.0f * 2.0f + 2.0f * kPlanDecel * std::max(0.0f, s - 2.0f)) >= allowed)
+            break;
         const float at = progress_ + s;
         const glm::vec3 d0 = r.DirectionAtDistance(at - span, &behindSegment_);
         const glm::vec3 d1 = r.DirectionAtDistance(at + span, &aheadSegment_);
