@@ -7,6 +7,7 @@
 #include "engine/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "frontend/AdjustRectView.h"
+#include "frontend/BannerClearance.h"
 #include "frontend/DragScroll.h"
 #include "frontend/LevelUnlockChecker.h"
 #include "frontend/MainmenuHandler.h"
@@ -103,10 +104,12 @@ GameObject* ModalPanel(Scene& scene, GameObject* parent, const std::string& name
 }
 
 void Title(Scene& scene, GameObject* parent, const std::string& text) {
-    // Top left: the top-right corner is the banner's.
-    tw::Text* t = UF::Label(scene, parent, "Title", text, kTopLeft, {28, 22}, {700, 64}, 52, kAccent,
+    // Top left: the top-right corner is the banner's; where the banner spans the top (a phone held
+    // upright) the title goes below it.
+    tw::Text* t = UF::Label(scene, parent, "Title", text, kTopLeft, {28, 22}, {520, 64}, 52, kAccent,
                             tw::TextAlign::Left);
     t->bold = true;
+    parent->AddComponent<BannerClearance>()->Add(*t);
 }
 
 // One level card: number in digit pictures, map, texts, flag, country, laps, and the three looks.
@@ -195,15 +198,6 @@ GameObject* BuildLiveBackdrop(Scene& scene, const RaceContent& content) {
     return set;
 }
 
-// The top band of the main screen sits this far below the top edge at the reference height and
-// moves down with the spare height of a taller window, where the corner banner is taller too (a
-// phone held upright); on a wide window it stays where it is.
-void KeepBelowBanner(tw::Widget& w, float y) {
-    constexpr float kShare = 0.045f;
-    w.anchorMin.y = w.anchorMax.y = kShare;
-    w.anchoredPosition.y = y - kShare * 720.0f;
-}
-
 void BuildMainScreen(Scene& scene, MenuSceneParts& parts) {
     MainmenuHandler* menu = parts.menu;
     GameObject* screen = Panel(scene, parts.canvas, "MainmenuScreen", kClear, true);
@@ -213,14 +207,15 @@ void BuildMainScreen(Scene& scene, MenuSceneParts& parts) {
     tw::Text* title =
         UF::Label(scene, screen, "GameTitle", "TARNWHEEL", kTop, {0, 92}, {560, 96}, 84, kAccent);
     title->bold = true;
-    KeepBelowBanner(*title, 92);
-    KeepBelowBanner(
-        *UF::Label(scene, screen, "Tagline", "KART RACING ROUND THE WORLD", kTop, {0, 192}, {700, 34}, 26),
-        192);
+    // The title, the tagline, the coins and the country badge move as one below the banner.
+    auto* band = screen->AddComponent<BannerClearance>();
+    band->Add(*title);
+    band->Add(
+        *UF::Label(scene, screen, "Tagline", "KART RACING ROUND THE WORLD", kTop, {0, 192}, {700, 34}, 26));
 
     tw::Image* coins =
         UF::Picture(scene, screen, "CoinsBox", "CoinsBack", kTopRight, {-24, 96}, {250, 64}, kShade);
-    KeepBelowBanner(*coins, 96);
+    band->Add(*coins);
     UF::Picture(scene, &coins->gameObject(), "CoinIcon", "CoinGlow", kLeft, {10, 0}, {44, 44}, kAccent);
     menu->totalCoinsText = H(UF::Label(scene, &coins->gameObject(), "TotalCoins", "0", kRight, {-16, 0},
                                        {180, 56}, 40, kWhite, tw::TextAlign::Right));
@@ -513,7 +508,8 @@ void BuildMainMenuScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     AddPlayerScreens(scene, parts, *content, settings);
     PresentationHooks::Menu(scene, parts, *content);
     if (GameObject* badge = parts.mainmenuScreen->FindChild("CountryBadge"))
-        if (auto* w = badge->GetComponent<tw::Widget>()) KeepBelowBanner(*w, w->anchoredPosition.y);
+        if (auto* w = badge->GetComponent<tw::Widget>())
+            if (auto* band = parts.mainmenuScreen->GetComponent<BannerClearance>()) band->Add(*w);
 
     // Keyboard and game-controller focus over whatever buttons can be pressed; on the level list
     // it starts on the next level to play.

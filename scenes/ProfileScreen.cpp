@@ -80,8 +80,9 @@ ProfileHandler* ProfileScreenBuilder::BuildProfile(tw::Scene& scene, GameObject&
     profile->FlagsSPrites = ProfilePictures::Flags();
 
     // The card with the chosen name, avatar and flag.
-    // The cards keep within the top 600 units: the panel's BACK button has the bottom-left corner.
-    tw::Image* card = Card(scene, &panel, "ProfileCard", {60, 40}, {420, 560});
+    // The cards keep between the corner banner's 75 units at the top and the panel's BACK button
+    // in the bottom-left corner.
+    tw::Image* card = Card(scene, &panel, "ProfileCard", {60, 90}, {420, 520});
     Title(scene, &card->gameObject(), "PROFILE", 400);
     tw::Image* avatar = UF::Picture(scene, &card->gameObject(), "AvatarImage", profile->AvatarSprites.front(),
                                     {0.5f, 0.0f}, {0, 80}, {180, 180});
@@ -111,13 +112,19 @@ ProfileHandler* ProfileScreenBuilder::BuildProfile(tw::Scene& scene, GameObject&
         if (ProfileHandler* p = h.get()) p->UsernameUpdae();
     });
 
-    tw::Image* avatars = Card(scene, &panel, "AvatarChooser", {510, 40}, {710, 295});
+    // Each chooser card is as tall as its rows of choices.
+    const auto rows = [](size_t count, int columns) {
+        return static_cast<float>((static_cast<int>(count) + columns - 1) / columns);
+    };
+    const float avatarHeight = 80.0f + 86.0f * rows(profile->AvatarSprites.size(), 8) + 12.0f;
+    tw::Image* avatars = Card(scene, &panel, "AvatarChooser", {510, 90}, {710, avatarHeight});
     Title(scene, &avatars->gameObject(), "AVATAR", 690);
     profile->AvatarSelectionBG =
-        Chooser(scene, &avatars->gameObject(), "AvatarSelectionBG", profile->AvatarSprites, {25, 80}, 6,
-                {110, 100}, {84, 84}, profile, "AvatarSelection")
+        Chooser(scene, &avatars->gameObject(), "AvatarSelectionBG", profile->AvatarSprites, {14, 80}, 8,
+                {86, 86}, {72, 72}, profile, "AvatarSelection")
             ->handle();
-    tw::Image* flags = Card(scene, &panel, "FlagChooser", {510, 350}, {710, 250});
+    const float flagHeight = 80.0f + 70.0f * rows(profile->FlagsSPrites.size(), 7) + 12.0f;
+    tw::Image* flags = Card(scene, &panel, "FlagChooser", {510, 90 + avatarHeight + 16}, {710, flagHeight});
     Title(scene, &flags->gameObject(), "FLAG", 690);
     profile->FlagSelectionBG = Chooser(scene, &flags->gameObject(), "FlagSelectionBG", profile->FlagsSPrites,
                                        {25, 80}, 7, {95, 70}, {78, 52}, profile, "setFlag")
@@ -127,7 +134,7 @@ ProfileHandler* ProfileScreenBuilder::BuildProfile(tw::Scene& scene, GameObject&
 
 UserStats* ProfileScreenBuilder::BuildStats(tw::Scene& scene, GameObject& panel, int kartCount,
                                             int levelCount) {
-    tw::Image* card = Card(scene, &panel, "StatsCard", {340, 40}, {600, 640});
+    tw::Image* card = Card(scene, &panel, "StatsCard", {340, 90}, {600, 610});
     GameObject* o = &card->gameObject();
     auto* stats = o->AddComponent<UserStats>();
     stats->kartCount = kartCount;
@@ -155,7 +162,7 @@ UserStats* ProfileScreenBuilder::BuildStats(tw::Scene& scene, GameObject& panel,
 }
 
 LeaderBoard* ProfileScreenBuilder::BuildLeaderBoard(tw::Scene& scene, GameObject& panel) {
-    tw::Image* card = Card(scene, &panel, "LeaderBoardCard", {340, 60}, {600, 560});
+    tw::Image* card = Card(scene, &panel, "LeaderBoardCard", {340, 90}, {600, 560});
     GameObject* o = &card->gameObject();
     auto* board = o->AddComponent<LeaderBoard>();
     Title(scene, o, "LEADERBOARD", 580);

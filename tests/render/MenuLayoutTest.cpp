@@ -148,6 +148,9 @@ class MenuLayout : public rt::RenderTest, public ::testing::WithParamInterface<S
                                                std::to_string(GetParam().h) + ".png"))
                     .string());
         std::vector<Element> elements;
+        // The corner banner, when one shows, is part of every screen.
+        if (tw::GameObject* banners = Object("AdNetworkBanners"); banners && banners->activeInHierarchy())
+            Collect(*banners, elements);
         for (const std::string& name : roots) {
             tw::GameObject* root = Object(name);
             ASSERT_NE(root, nullptr) << name;
@@ -191,11 +194,7 @@ TEST_P(MenuLayout, EveryFrontEndScreenFitsTheWindowWithNothingOverlapping) {
     runner.StepSeconds(4.5);
     ASSERT_EQ(tw::SceneManager::ActiveSceneName(), "Mainmenu");
     runner.StepSeconds(1.0);
-    // The corner banner, when one shows, is part of the main screen.
-    std::vector<std::string> menu{"MainmenuScreen"};
-    if (tw::GameObject* banners = Object("AdNetworkBanners"); banners && banners->activeInHierarchy())
-        menu.push_back("AdNetworkBanners");
-    Check("menu", menu);
+    Check("menu", {"MainmenuScreen"});
 
     // Each panel the main screen opens, and its way back.
     const struct {
