@@ -191,6 +191,8 @@ void ConsentForm::Show(std::function<void(std::optional<FormError>)> onDismissed
     root->MarkDontDestroyOnLoad();
     auto* canvas = root->AddComponent<tw::Canvas>();
     canvas->sortingOrder = ConsentOverlay::kSortingOrder;
+    // The card is laid out for the reference window and kept whole on any window shape.
+    canvas->fitReference = true;
 
     auto* backdrop = scene->CreateObject("ConsentBackdrop", root)->AddComponent<tw::Image>();
     backdrop->Stretch();
