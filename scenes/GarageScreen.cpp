@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "frontend/GarageController.h"
 #include "frontend/GarageKartShow.h"
+#include "frontend/KeepViewWidth.h"
 #include "scenes/MeshKit.h"
 #include "scenes/UiFactory.h"
 #include "scenes/Visuals.h"
@@ -45,6 +46,9 @@ GameObject* BuildSet(tw::Scene& scene, GarageController& garage, const std::vect
     camera->cullingMask = ~(1u << Visuals::kMapLayer);  // the karts' minimap markers stay out of view
     eye->transform.localPosition = {0.0f, 2.1f, -6.8f};
     eye->transform.localRotation = glm::angleAxis(glm::radians(13.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    auto* view = eye->AddComponent<KeepViewWidth>();
+    view->camera = camera->HandleAs<tw::Camera>();
+    view->fieldOfView = camera->fieldOfView;
 
     for (size_t i = 0; i < karts.size(); ++i) {
         GameObject* kart = scene.CreateObject("GarageKart" + std::to_string(i + 1), set);
