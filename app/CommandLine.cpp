@@ -30,7 +30,7 @@ const char* UsageLine() {
            "[--content-dir DIR] [--print-prefs] [--log-level info|error] [--show-fps] [--races N] [--script "
            "FILE] "
            "[--dump-ui FILE] [--deliver-notifications] [--print-notifications] [--now TIME] "
-           "[--open-notification ID]";
+           "[--open-notification ID] [--render-scale F|auto]";
 }
 
 const char* HelpText() {
@@ -64,7 +64,9 @@ const char* HelpText() {
            "  --deliver-notifications  show the reminders that are due, then exit\n"
            "  --print-notifications    list the pending reminders, then exit\n"
            "  --now TIME            the clock stands at TIME (ISO 8601, e.g. 2026-12-24T16:00:00+00:00)\n"
-           "  --open-notification ID  the game was opened from shown notification ID\n";
+           "  --open-notification ID  the game was opened from shown notification ID\n"
+           "  --render-scale F|auto  draw the 3D world at F (0.25 to 1) of the window's resolution;\n"
+           "                        auto (the default) lowers it while frames run late\n";
 }
 
 ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
@@ -180,6 +182,18 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
             int n = 0;
             if (!value(v) || !ParseNumber(v, n)) return fail("--open-notification needs a notification id");
             o.openNotification = n;
+        } else if (arg == "--render-scale") {
+            double f = 0;
+            const bool given = value(v);
+            if (given && v == "auto") {
+                o.renderScale.reset();
+                o.renderScaleAutomatic = true;
+            } else if (!given || !ParseNumber(v, f) || !(f >= 0.25 && f <= 1.0)) {
+                return fail("--render-scale needs a fraction from 0.25 to 1, or auto");
+            } else {
+                o.renderScale = static_cast<float>(f);
+                o.renderScaleAutomatic = false;
+            }
         } else {
             return fail("unknown option: " + std::string(arg));
         }

@@ -35,6 +35,10 @@ struct AppOptions {
     bool printNotifications = false;
     std::string now;                      // ISO 8601; empty: the system clock
     std::optional<int> openNotification;  // the shown notification that opened the game
+    // The 3D world's share of the window's resolution, 0.25..1. Unset: automatic, except that a
+    // --screenshot run draws at full size so its pictures stay the same from run to run.
+    std::optional<float> renderScale;
+    bool renderScaleAutomatic = false;  // asked for by name ("auto")
 };
 
 struct ParseResult {

@@ -184,6 +184,10 @@ const std::pair<tw::KeyCode, std::vector<std::string>> kKeyButtons[] = {
 };
 
 int RunDesktop(const AppOptions& o, const StopRule& stop, Display& display, const FrameDrivers& drivers) {
+    if (o.renderScale)
+        display.renderer->Scale().SetFixed(*o.renderScale);
+    else if (o.renderScaleAutomatic || o.screenshot.empty())
+        display.renderer->Scale().SetAutomatic();
     DesktopRunner runner(*display.window, *display.renderer);
     for (const auto& [key, buttons] : kKeyButtons) runner.BindKeyToButtons(key, buttons);
     StopRule windowStop = stop;

@@ -146,6 +146,13 @@ void BM_RaceFrame720p(benchmark::State& state) {
         withRace = Memory();
 
         tw::SceneRenderer scene(*window);
+        // TW_BENCH_RENDER_SCALE: a fraction, or "auto"; full size when unset.
+        if (const char* scale = std::getenv("TW_BENCH_RENDER_SCALE")) {
+            if (std::string(scale) == "auto")
+                scene.Scale().SetAutomatic();
+            else
+                scene.Scale().SetFixed(std::strtof(scale, nullptr));
+        }
         TimedRenderer timed(scene);
         tw::Engine::SetRenderer(&timed);
         frameMs.clear();

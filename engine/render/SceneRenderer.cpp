@@ -1,6 +1,7 @@
 #include "engine/render/SceneRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -122,6 +123,9 @@ struct SceneRenderer::Impl : public UiMetrics {
     Stats stats;
     long frames = 0;
     bool frameInFlight = false;
+    RenderScale scale;
+    RenderTarget sceneTarget;  // the 3D world below full size
+    std::chrono::steady_clock::time_point lastFrameStart{};
 
     explicit Impl(Window& w) : window(w), gl(w.Gl()), r3(w.Context()) {
         font.Build();
@@ -135,7 +139,7 @@ struct SceneRenderer::Impl : public UiMetrics {
 
     // A screen camera's sky: its clear colour overhead fading into the haze at the horizon. False
     // when the camera wants none, looks too steeply for a horizon, or covers part of the screen.
-    bool DrawSky(const Camera& cam, const Lighting& light, glm::ivec2 size) {
+    bool DrawSky(const Camera& cam, const Lighting& light, glm::ivec2 size, const RenderTarget* screen) {
         if (!cam.skyGradient || cam.orthographic || cam.viewportRect != glm::vec4(0, 0, 1, 1) ||
             !skyRamp.IsValid())
             return false;
@@ -148,12 +152,12 @@ struct SceneRenderer::Impl : public UiMetrics {
             cam.WorldToScreenPoint(far, static_cast<float>(size.x), static_cast<float>(size.y));
         if (p.z <= 0.0f) return false;
         const float horizon = std::clamp(p.y, -1.0f, static_cast<float>(size.y));
-        RenderTarget::Bind(gl, nullptr, size);
+        RenderTarget::Bind(gl, screen, size);
         gl.ClearColor(light.fogColor.x, light.fogColor.y, light.fogColor.z, 1.0f);
         gl.Clear(GL_COLOR_BUFFER_BIT);
         const float top = horizon - size.y * 0.8f;
         const glm::vec4 sky(glm::vec3(cam.clearColor), 1.0f);
-        r2->Begin(size);
+        r2->Begin(size, glm::vec2(size), screen);
         if (top > 0.0f) r2->DrawRect({0.0f, 0.0f, static_cast<float>(size.x), top}, sky);
         if (horizon > 0.0f)
             r2->DrawImage(skyRamp, {0.0f, top, static_cast<float>(size.x), horizon - top}, sky);
@@ -310,9 +314,13 @@ struct SceneRenderer::Impl : public UiMetrics {
         return items;
     }
 
-    void DrawCamera(const Camera& cam, const std::vector<DrawItem>& items, glm::ivec2 windowSize) {
-        RenderTarget* target = nullptr;
-        if (!cam.targetTexture.empty()) {
+    // `screen` is where a camera that looks at the screen draws: the window when null, else the
+    // offscreen picture of the world below full size.
+    void DrawCamera(const Camera& cam, const std::vector<DrawItem>& items, glm::ivec2 windowSize,
+                    const RenderTarget* screen) {
+        const RenderTarget* target = screen;
+        const bool forUi = !cam.targetTexture.empty();
+        if (forUi) {
             target = Target(cam.targetTexture);
             if (!target) return;
         }
@@ -329,10 +337,10 @@ struct SceneRenderer::Impl : public UiMetrics {
         pass.viewport = vp;
         pass.background = cam.clearColor;
         Lighting light = RenderSettings::lighting();
-        if (!target && DrawSky(cam, light, size)) pass.clearColor = false;
+        if (!forUi && DrawSky(cam, light, size, target)) pass.clearColor = false;
         light.sunDirection.x = -light.sunDirection.x;
         // Haze belongs to looking along the ground, not down from a map camera.
-        if (target || cam.orthographic) light.fogStart = light.fogEnd = 0.0f;
+        if (forUi || cam.orthographic) light.fogStart = light.fogEnd = 0.0f;
 
         const Frustum frustum(projection * view);
         const glm::vec3 eye = cam.transform().position();
@@ -551,10 +559,33 @@ struct SceneRenderer::Impl : public UiMetrics {
         return main;
     }
 
+    // Where the screen cameras draw this frame: null for the window itself at full size.
+    const RenderTarget* SceneTarget(glm::ivec2 windowSize) {
+        const float s = scale.Current();
+        if (s >= 0.999f) {
+            sceneTarget.Destroy();
+            return nullptr;
+        }
+        const glm::ivec2 want = glm::max(glm::ivec2(glm::round(glm::vec2(windowSize) * s)), glm::ivec2(1));
+        if (!sceneTarget.IsValid() || sceneTarget.Size() != want) {
+            sceneTarget = RenderTarget::Create(gl, want.x, want.y);
+            if (!sceneTarget.IsValid()) {
+                // Nothing to draw into: full size it is, rather than a black world.
+                scale.SetFixed(RenderScale::kHighest);
+                return nullptr;
+            }
+        }
+        return &sceneTarget;
+    }
+
     void Frame(Scene& scene) {
         stats = {};
         if (frameInFlight) gl.Finish();  // at most one frame queued, as with double buffering
         frameInFlight = false;
+        const auto frameStart = std::chrono::steady_clock::now();
+        if (frames > 0)
+            scale.AddFrame(std::chrono::duration<double, std::milli>(frameStart - lastFrameStart).count());
+        lastFrameStart = frameStart;
         const glm::ivec2 size = window.DrawableSize();
         if (size.x <= 0 || size.y <= 0 || !r3.IsValid()) return;
         if (++frames % 120 == 0) ForgetGoneMeshes();
@@ -571,6 +602,8 @@ struct SceneRenderer::Impl : public UiMetrics {
         // before the meshes sample it, or they would draw black for a frame.
         UploadAtlas();
         bool screenCleared = false;
+        const RenderTarget* screen = SceneTarget(size);
+        stats.renderScale = screen ? static_cast<float>(screen->Size().x) / size.x : 1.0f;
         for (const Camera* c : cameras) {
             // A picture for the UI (the minimap) is redrawn every other frame: nobody sees the difference
             // in a small map, and it halves the map's cost.
@@ -578,10 +611,18 @@ struct SceneRenderer::Impl : public UiMetrics {
             if (forUi && frames % 2 == 1 && targets.count(c->targetTexture) &&
                 !TargetResized(c->targetTexture))
                 continue;
-            DrawCamera(*c, items, size);
+            DrawCamera(*c, items, size, screen);
             screenCleared = screenCleared || !forUi;
         }
-        if (!screenCleared) {
+        if (screen && screenCleared) {
+            // The world, stretched over the whole window: opaque, so nothing blends with what the
+            // window held before.
+            r2->Begin(size);
+            gl.Disable(GL_BLEND);
+            r2->DrawImage(screen->Color(),
+                          {0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)});
+            r2->End();
+        } else if (!screenCleared) {
             // No camera looks at the screen: start from black rather than last frame's leftovers.
             RenderTarget::Bind(gl, nullptr, size);
             gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -668,6 +709,14 @@ void SceneRenderer::SetSpriteDirectory(const std::string& directory) {
     impl_->pages.clear();
 }
 
+RenderScale& SceneRenderer::Scale() {
+    return impl_->scale;
+}
+
+const RenderScale& SceneRenderer::Scale() const {
+    return impl_->scale;
+}
+
 const SceneRenderer::Stats& SceneRenderer::LastFrame() const {
     return impl_->stats;
 }
@@ -687,6 +736,7 @@ SceneRenderer::MemoryUse SceneRenderer::Memory() const {
     for (const auto& [name, picture] : impl_->pictures)
         if (picture.own) m.textureBytes += mipmapped(rgba(picture.own->Size()));
     for (const auto& [name, target] : impl_->targets) m.targetBytes += 2 * rgba(target.Size());
+    if (impl_->sceneTarget.IsValid()) m.targetBytes += 2 * rgba(impl_->sceneTarget.Size());
     const Image& font = impl_->font.Pixels();
     m.fontCpuBytes = rgba({font.width, font.height});
     m.fontGpuBytes = mipmapped(m.fontCpuBytes);

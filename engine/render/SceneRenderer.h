@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderScale.h"
 #include "engine/render/Renderer.h"
 
 namespace tw {
@@ -43,6 +44,12 @@ class SceneRenderer : public Renderer {
     // Waits until GL has drawn everything asked of it (for timing).
     void Finish();
 
+    // How much of the window the 3D world is drawn at (full size unless set otherwise). Below full
+    // size the world goes to an offscreen picture first, stretched over the window with linear
+    // filtering; the UI is drawn at the window's own size either way.
+    RenderScale& Scale();
+    const RenderScale& Scale() const;
+
     // Where pictures are looked for as <name>.png before they are drawn from their name.
     void SetSpriteDirectory(const std::string& directory);
 
@@ -55,6 +62,7 @@ class SceneRenderer : public Renderer {
         int labels = 0;
         int sprites = 0;  // world sprites drawn
         int uiBatches = 0;
+        float renderScale = 1.0f;  // what the 3D world was drawn at
     };
     const Stats& LastFrame() const;
 

@@ -1,0 +1,168 @@
+// Drawing the 3D world below the window's resolution: the fixed and automatic scale, and what the
+// player sees when it is lowered (the world still fills the window, the UI is untouched).
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "engine/gfx/MeshBuilder.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderScale.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Widgets.h"
+#include "tests/render/RenderFixture.h"
+
+namespace {
+
+using rt::Box;
+using rt::Pixel;
+
+constexpr double kBudget = 1000.0 / 60.0;
+
+// Feeds whole windows of frames of the same time; the scale after each window.
+std::vector<float> Windows(tw::RenderScale& scale, double ms, int windows) {
+    std::vector<float> after;
+    for (int w = 0; w < windows; ++w) {
+        for (int i = 0; i < tw::RenderScale::kWindow; ++i) scale.AddFrame(ms);
+        after.push_back(scale.Current());
+    }
+    return after;
+}
+
+TEST(RenderScale, AFixedScaleStaysInRangeAndIgnoresFrameTimes) {
+    struct Case {
+        float asked, kept;
+    };
+    const Case cases[] = {{0.5f, 0.5f},
+                          {0.1f, 0.25f},
+                          {-1.0f, 0.25f},
+                          {3.0f, 1.0f},
+                          {std::numeric_limits<float>::quiet_NaN(), 1.0f},
+                          {std::numeric_limits<float>::infinity(), 1.0f}};
+    for (const Case& c : cases) {
+        tw::RenderScale scale;
+        scale.SetFixed(c.asked);
+        EXPECT_FALSE(scale.Automatic());
+        EXPECT_FLOAT_EQ(scale.Current(), c.kept) << c.asked;
+        Windows(scale, 100.0, 4);
+        EXPECT_FLOAT_EQ(scale.Current(), c.kept) << "slow frames moved a fixed scale " << c.asked;
+    }
+}
+
+TEST(RenderScale, AutomaticScaleFollowsTheFrameTimeWithinItsBand) {
+    tw::RenderScale scale;
+    scale.SetAutomatic(kBudget);
+    EXPECT_TRUE(scale.Automatic());
+    EXPECT_FLOAT_EQ(scale.Current(), 1.0f);
+
+    // Frames within the budget, or only a little over or under it, leave the scale where it is.
+    Windows(scale, 14.0, 3);
+    Windows(scale, 17.5, 3);
+    EXPECT_FLOAT_EQ(scale.Current(), 1.0f);
+
+    // Slow frames bring it down, never up, and never below the automatic floor.
+    const std::vector<float> down = Windows(scale, 45.0, 12);
+    EXPECT_LT(down.front(), 1.0f);
+    for (size_t i = 1; i < down.size(); ++i) EXPECT_LE(down[i], down[i - 1]);
+    EXPECT_FLOAT_EQ(down.back(), tw::RenderScale::kAutomaticLowest);
+
+    // With room to spare it climbs back a step at a time, and stops at full size.
+    const std::vector<float> up = Windows(scale, 5.0, 14);
+    for (size_t i = 1; i < up.size(); ++i) {
+        EXPECT_GE(up[i], up[i - 1]);
+        EXPECT_LE(up[i] - up[i - 1], 0.051f);
+    }
+    EXPECT_FLOAT_EQ(up.back(), 1.0f);
+}
+
+TEST(RenderScale, OneLongHitchDoesNotLowerTheScale) {
+    tw::RenderScale scale;
+    scale.SetAutomatic(kBudget);
+    scale.AddFrame(3000.0);  // a scene loading
+    for (int i = 1; i < tw::RenderScale::kWindow; ++i) scale.AddFrame(12.0);
+    EXPECT_FLOAT_EQ(scale.Current(), 1.0f);
+    // Nonsense times are left out.
+    for (int i = 0; i < 3 * tw::RenderScale::kWindow; ++i) {
+        scale.AddFrame(-5.0);
+        scale.AddFrame(std::numeric_limits<double>::quiet_NaN());
+    }
+    EXPECT_FLOAT_EQ(scale.Current(), 1.0f);
+}
+
+bool Reddish(Pixel p) {
+    return p.r > 110 && p.g < 70 && p.b < 70;
+}
+
+class ScaledDrawing : public rt::RenderTest {
+  protected:
+    void SetUp() override {
+        rt::RenderTest::SetUp();
+        tw::Lighting& light = tw::RenderSettings::lighting();
+        light.ambientColor = glm::vec3(1.0f);
+        light.sunColor = glm::vec3(0.0f);
+        light.fogStart = light.fogEnd = 0.0f;
+    }
+};
+
+// A red box on the left in front of a green background, and a dark panel with white text on the
+// right.
+TEST_F(ScaledDrawing, TheWorldFillsTheWindowAndTheUiIsDrawnAtFullSize) {
+    tw::Camera* eye = nullptr;
+    tw::Scene& s = NewScene([&](tw::Scene& scene) {
+        tw::GameObject* e = scene.CreateObject("Eye");
+        e->transform.localPosition = {0, 1, 0};
+        eye = e->AddComponent<tw::Camera>();
+        eye->clearColor = {0.0f, 0.6f, 0.0f, 1.0f};
+        eye->skyGradient = false;
+        tw::GameObject* box = scene.CreateObject("Box");
+        box->transform.localPosition = {-3, 2.5f, 12};
+        box->AddComponent<tw::MeshRenderer>()->mesh =
+            std::make_shared<const tw::MeshData>(tw::MeshBuilder::Box(glm::vec3(3.0f), {1, 0, 0, 1}));
+        tw::GameObject* canvas = scene.CreateObject("Canvas");
+        canvas->AddComponent<tw::Canvas>()->referenceResolution = {320, 180};
+        auto* panel = scene.CreateObject("Panel", canvas)->AddComponent<tw::Image>();
+        panel->SetAnchor({0, 0});
+        panel->anchoredPosition = {180, 20};
+        panel->sizeDelta = {130, 50};
+        panel->color = {0.05f, 0.05f, 0.1f, 1.0f};
+        auto* text = scene.CreateObject("Lap", canvas)->AddComponent<tw::Text>();
+        text->SetAnchor({0, 0});
+        text->anchoredPosition = {185, 25};
+        text->sizeDelta = {120, 40};
+        text->text = "LAP 2/3";
+        text->fontSize = 22.0f;
+    });
+    const Box panelBox{180, 20, 130, 50};
+
+    renderer->Scale().SetFixed(1.0f);
+    const tw::FramePixels full = Draw(s);
+    const int fullRed = rt::Count(full, {0, 0, full.width, full.height}, Reddish);
+    ASSERT_GT(fullRed, 500);
+    const glm::vec3 centre = eye->WorldToScreenPoint({-3, 2.5f, 12}, static_cast<float>(full.width),
+                                                     static_cast<float>(full.height));
+
+    for (const float scale : {0.5f, 0.25f}) {
+        renderer->Scale().SetFixed(scale);
+        const tw::FramePixels f = Draw(s);
+        EXPECT_FLOAT_EQ(renderer->LastFrame().renderScale, scale);
+        ASSERT_EQ(f.width, full.width);
+        ASSERT_EQ(f.height, full.height);
+        // Stretched over the whole window: every corner shows the background, not black.
+        for (const glm::ivec2 corner : {glm::ivec2(0, 0), glm::ivec2(f.width - 1, 0),
+                                        glm::ivec2(0, f.height - 1), glm::ivec2(f.width - 1, f.height - 1)})
+            EXPECT_TRUE(rt::Near(rt::At(f, corner.x, corner.y), {0, 153, 0})) << scale << " at " << corner.x;
+        // The box is as big as before and where the camera says it is.
+        const int red = rt::Count(f, {0, 0, f.width, f.height}, Reddish);
+        EXPECT_NEAR(red, fullRed, fullRed * 0.15) << scale;
+        EXPECT_TRUE(Reddish(rt::At(f, static_cast<int>(centre.x), static_cast<int>(centre.y)))) << scale;
+        // The panel and its text are the same pixels as at full size.
+        EXPECT_EQ(rt::Differing(full, f, panelBox, 0), 0) << scale;
+    }
+
+    // Back at full size, the frame is the one drawn first.
+    renderer->Scale().SetFixed(1.0f);
+    const tw::FramePixels again = Draw(s);
+    EXPECT_EQ(rt::Differing(full, again, {0, 0, full.width, full.height}, 0), 0);
+}
+
+}  // namespace
