@@ -5,14 +5,28 @@
 
 namespace tw {
 namespace {
+// Plain flag, so it can still be read after the holder below is gone at process exit.
+bool g_gone = false;
+
+struct Holder {
+    std::unique_ptr<AudioBackend> backend = std::make_unique<SilentAudioBackend>();
+    ~Holder() {
+        g_gone = true;
+        backend.reset();
+    }
+};
+
 std::unique_ptr<AudioBackend>& Slot() {
-    static std::unique_ptr<AudioBackend> backend = std::make_unique<SilentAudioBackend>();
-    return backend;
+    static Holder holder;
+    return holder.backend;
 }
 }  // namespace
 
 AudioBackend& AudioBackend::Current() {
     return *Slot();
+}
+bool AudioBackend::Available() {
+    return !g_gone;
 }
 void AudioBackend::Install(std::unique_ptr<AudioBackend> backend) {
     if (backend) Slot() = std::move(backend);

@@ -24,6 +24,9 @@ class AudioBackend {
     virtual void Advance(float seconds) = 0;
 
     static AudioBackend& Current();
+    // False once the backend has been torn down at process exit; a scene still alive then
+    // (its owner destroyed after the backend) must not reach Current().
+    static bool Available();
     static void Install(std::unique_ptr<AudioBackend> backend);
     static void Reset();  // back to a fresh silent backend
 };

@@ -64,8 +64,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-    auto& backend = AudioBackend::Current();
-    if (voice_) backend.Stop(voice_);
+    if (voice_ && AudioBackend::Available()) AudioBackend::Current().Stop(voice_);
     voice_ = 0;
 }
 

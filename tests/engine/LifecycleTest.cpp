@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "EngineFixture.h"
+#include "engine/AudioSource.h"
 #include "engine/Random.h"
 #include "engine/ResetRegistry.h"
 #include "engine/ui/Widgets.h"
@@ -406,4 +407,23 @@ TEST_F(EngineTest, OneResetClearsRegisteredStateTheLogLevelAndTheRandomSource) {
     EXPECT_EQ(tw::SceneManager::ActiveScene(), nullptr);
     const auto names = tw::ResetRegistry::Names();
     EXPECT_NE(std::find(names.begin(), names.end(), "ClearScore"), names.end());
+}
+
+TEST(ProcessExit, ASceneLeftLoadedWithAPlayingSoundExitsCleanly) {
+    // The scene is torn down by the process's exit handlers, after the sound backend's own.
+    EXPECT_EXIT(
+        {
+            tw::Engine::Reset();
+            tw::SceneManager::Register("Loud", [](Scene& s) {
+                auto* source = s.CreateObject("speaker")->AddComponent<tw::AudioSource>();
+                source->clip = "engine_loop";
+                source->loop = true;
+                source->playOnAwake = true;
+            });
+            tw::HeadlessRunner runner;
+            runner.Load("Loud");
+            runner.StepFrames(3);
+            std::exit(tw::SceneManager::ActiveScene() ? 7 : 1);
+        },
+        ::testing::ExitedWithCode(7), "");
 }
