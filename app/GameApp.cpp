@@ -46,6 +46,7 @@
 #include "scenes/RaceContent.h"
 #include "sdk/ads/AdNetwork.h"
 #include "sdk/ads/Consent.h"
+#include "sdk/notifications/NotificationService.h"
 
 namespace fs = std::filesystem;
 
@@ -116,6 +117,8 @@ struct FrameDrivers {
     }
     void After() const {
         if (autopilot) autopilot->AfterFrame();
+        // What was scheduled up to the end of the first frame is stored in one go (see below).
+        sdk::NotificationService::EndBatch();
     }
 };
 
@@ -255,6 +258,9 @@ int RunGame(const AppOptions& o) {
     }
     if (o.openNotification) NotificationRun::OpenedFrom(*o.openNotification);
     NotificationRun::StartDelivering();
+    // The scene's build and its first frame register channels and schedule every reminder: one
+    // transaction for all of it, committed when that frame is done.
+    sdk::NotificationService::BeginBatch();
 
     AnalyticsRun::Begin(dataDir);
     struct AnalyticsEnd {
@@ -390,8 +396,11 @@ int RunGame(const AppOptions& o) {
         status = 1;
     }
     tw::Engine::SetRenderer(nullptr);
-    // The player leaves the game: what is kept for an absent player is scheduled now.
+    // The player leaves the game: what is kept for an absent player is scheduled now, every
+    // reminder in one transaction.
+    sdk::NotificationService::BeginBatch();
     tw::Engine::SetFocus(false);
+    sdk::NotificationService::EndBatch();
     AnalyticsRun::End();
     tw::SceneManager::Reset();  // the scenes' teardown may still store progress
     // A headless run is an automated one: progress that could not be stored is a failed run.

@@ -42,6 +42,7 @@ struct ServiceState {
     NotificationService::Settings settings;
     std::string notifier = "notify-send";
     std::optional<std::string> openedWith;
+    bool batchOpen = false;  // a transaction spans the changes since BeginBatch
 
     std::mutex permissionMutex;
     std::condition_variable permissionWake;
@@ -178,6 +179,19 @@ bool ShowOnDesktop(const std::string& program, const NotificationService::Notifi
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Ends the open batch, if any, with one commit. The caller holds the mutex.
+bool CommitBatch(ServiceState& s) {
+    if (!s.batchOpen) return true;
+    s.batchOpen = false;
+    sqlite3* db = s.db.get();
+    if (!db) return false;
+    if (Exec(db, "COMMIT")) return true;
+    tw::Log::Error(std::string("Notifications: the schedule's changes were not saved: ") +
+                   sqlite3_errmsg(db));
+    Exec(db, "ROLLBACK");
+    return false;
+}
+
 void StopPermissionWorker(ServiceState& s) {
     std::thread worker;
     {
@@ -256,8 +270,23 @@ void NotificationService::Close() {
     StopDeliveryWorker(s);
     StopPermissionWorker(s);
     std::lock_guard lock(s.mutex);
+    CommitBatch(s);
     s.db.reset();
     s.path.clear();
+}
+
+void NotificationService::BeginBatch() {
+    ServiceState& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.batchOpen || !s.db) return;
+    // Left as separate transactions when the file cannot be locked for writing now.
+    s.batchOpen = Exec(s.db.get(), "BEGIN IMMEDIATE");
+}
+
+bool NotificationService::EndBatch() {
+    ServiceState& s = S();
+    std::lock_guard lock(s.mutex);
+    return CommitBatch(s);
 }
 
 bool NotificationService::IsOpen() {
@@ -390,8 +419,10 @@ int NotificationService::DeliverDue(TimePoint now) {
     int shown = 0;
     for (const Notification& n : due) {
         {
-            // Taken off the schedule first: a notification is never shown twice.
+            // Taken off the schedule first, and that stored before it is shown: a notification is
+            // never shown twice.
             std::lock_guard lock(s.mutex);
+            CommitBatch(s);
             if (!Run("BEGIN IMMEDIATE")) continue;
             bool ok = Run("DELETE FROM pending WHERE id = ?1", {std::to_string(n.id)});
             if (ok && allowed)

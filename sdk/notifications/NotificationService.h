@@ -10,8 +10,8 @@ namespace sdk {
 // The device's notification service, standing in for a phone's: channels, notifications under
 // explicit ids (a new one replaces a pending one with the same id), cancel-all, a permission the
 // player grants or denies, and the data of the notification that opened the game. The schedule is
-// kept in SQLite (notifications.db in the data directory), one transaction per change, so it
-// outlives the game and a killed process leaves it whole. Due notifications are shown through the
+// kept in SQLite (notifications.db in the data directory), one transaction per change or per batch,
+// so it outlives the game and a killed process leaves it whole. Due notifications are shown through the
 // desktop's notification service when one runs, else written to the log.
 class NotificationService {
   public:
@@ -83,6 +83,14 @@ class NotificationService {
     static void OpenedFrom(int id);
     // The data of the notification that opened the game, if one did.
     static std::optional<std::string> LastIntentData();
+
+    // Changes from here to EndBatch share one transaction, so the file is synced once for all of
+    // them rather than once each (a frame that schedules several reminders). Nothing is lost by
+    // it: delivering, closing and EndBatch commit what the batch holds. No-op without a schedule
+    // or while a batch is open.
+    static void BeginBatch();
+    // Commits the open batch, if there is one; false, with an error line, when the commit failed.
+    static bool EndBatch();
 
     static void Reset();
 };

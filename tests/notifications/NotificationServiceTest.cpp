@@ -62,6 +62,52 @@ TEST_F(NotificationWorld, TheScheduleOutlivesTheGame) {
     EXPECT_EQ(pending[0].data, "data-3");
 }
 
+// Pending ids as another connection to the file sees them: what has been committed.
+std::vector<int> StoredIds(const std::string& dir) {
+    std::vector<int> ids;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((dir + "/notifications.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT id FROM pending ORDER BY id", -1, &s, nullptr);
+        while (s && sqlite3_step(s) == SQLITE_ROW) ids.push_back(sqlite3_column_int(s, 0));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return ids;
+}
+
+// A batch is stored in one go when it ends, and whatever ends it first (closing, delivering) stores
+// it just the same.
+TEST_F(NotificationWorld, ABatchIsStoredWholeWhateverEndsIt) {
+    ASSERT_TRUE(Service::RegisterChannel({"c", "Name", "", Service::Importance::Default}));
+    Service::BeginBatch();
+    Service::BeginBatch();  // a second one joins the first
+    for (int id = 1; id <= 3; ++id) ASSERT_TRUE(Service::Schedule(Note(id, firstLaunch + Days(id))));
+    EXPECT_EQ(PendingIds(), (std::vector<int>{1, 2, 3}));  // seen at once by the game
+    EXPECT_TRUE(StoredIds(dir).empty());                   // committed only at the end
+    EXPECT_TRUE(Service::EndBatch());
+    EXPECT_EQ(StoredIds(dir), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(Service::EndBatch());  // nothing open: nothing to do
+
+    // Closed while a batch is open.
+    Service::BeginBatch();
+    Service::Cancel(2);
+    Service::Schedule(Note(4, firstLaunch + Days(4)));
+    Service::Close();
+    ASSERT_TRUE(Service::Open(dir));
+    EXPECT_EQ(PendingIds(), (std::vector<int>{1, 3, 4}));
+
+    // Delivering in the middle of one: it is taken off the schedule for good before it is shown.
+    Service::BeginBatch();
+    Service::Schedule(Note(5, firstLaunch));
+    tw::LogCapture log;
+    EXPECT_EQ(Service::DeliverDue(firstLaunch), 1);
+    EXPECT_FALSE(log.ContainsError("Notifications"));
+    EXPECT_EQ(StoredIds(dir), (std::vector<int>{1, 3, 4}));
+    EXPECT_TRUE(Service::EndBatch());
+}
+
 TEST_F(NotificationWorld, PermissionIsAskedOnceAndAnsweredOnTheMainThread) {
     for (const bool grant : {true, false}) {
         Service::Close();
