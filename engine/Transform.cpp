@@ -90,13 +90,17 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
     return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));
 }
 
-glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+const glm::mat4& Transform::WorldToLocal() const {
     const World& w = Current();
     if (!w.inverseValid) {
         world_.inverse = glm::inverse(w.matrix);
         world_.inverseValid = true;
     }
-    return glm::vec3(w.inverse * glm::vec4(world, 1.0f));
+    return w.inverse;
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+    return glm::vec3(WorldToLocal() * glm::vec4(world, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& world) const {

@@ -35,6 +35,8 @@ class Transform {
 
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    // The matrix InverseTransformPoint applies, for a caller mapping many points at once.
+    const glm::mat4& WorldToLocal() const;
     glm::vec3 InverseTransformDirection(const glm::vec3& world) const;
     // Changes whenever the world pose may have changed (a new number each time it is worked out).
     unsigned long long WorldStamp() const { return Current().stamp; }

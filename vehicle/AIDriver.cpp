@@ -286,30 +286,34 @@ float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r,
     float hi = kMaxOffset;
     float nearestAhead = 1e9f;
     followSpeed_ = 1e9f;
+    const float reach = 4.0f + v * 0.6f;
+    const glm::mat4 toLocal = t.WorldToLocal();  // this kart does not move during the walk
     for (const auto& h : rivals_) {
         const CarController* other = h.get();
         if (!other || !other->gameObject().activeInHierarchy()) continue;
         const glm::vec3 p = other->transform().position();
-        const glm::vec3 local = t.InverseTransformPoint(p);
+        const glm::vec3 local = glm::vec3(toLocal * glm::vec4(p, 1.0f));
         if (std::abs(local.x) > 4.0f || local.z < -2.5f) continue;
-        const float theirs = lateral(p, progress_ + local.z);
         if (local.z < 2.5f) {
             // Alongside: hold a gap rather than lean on it.
+            const float theirs = lateral(p, progress_ + local.z);
             if (local.x > 0.0f)
                 hi = std::min(hi, theirs - kSideGap);
             else
                 lo = std::max(lo, theirs + kSideGap);
             continue;
         }
-        const float reach = 4.0f + v * 0.6f;
+        // Beyond reach a kart ahead changes nothing, so its place on the line is not looked up.
+        if (local.z > reach) continue;
         // Right in our path: do not ram it while the line swings round it.
         if (std::abs(local.x) < 1.8f && local.z < reach)
             followSpeed_ =
                 std::min(followSpeed_, std::max(0.0f, other->forwardSpeed()) + (local.z - 4.0f) * 0.8f);
         const bool catching = other->forwardSpeed() < v - 0.5f || local.z < 4.0f;
-        if (local.z > reach || !catching || std::abs(local.x) > 2.6f || local.z > nearestAhead) continue;
+        if (!catching || std::abs(local.x) > 2.6f || local.z > nearestAhead) continue;
         nearestAhead = local.z;
         // Pass on the side with more room.
+        const float theirs = lateral(p, progress_ + local.z);
         desired = theirs > 0.0f ? theirs - kSideGap : theirs + kSideGap;
     }
     if (lo <= hi) desired = std::clamp(desired, lo, hi);
