@@ -84,12 +84,14 @@ class TimedRenderer : public tw::Renderer {
         triangles += inner_.LastFrame().triangles;
         drawCalls += inner_.LastFrame().drawCalls;
         uiBatches += inner_.LastFrame().uiBatches;
+        scaleSum += inner_.LastFrame().renderScale;
     }
     bool SaveScreenshot(const std::string& path) override { return inner_.SaveScreenshot(path); }
     double seconds = 0.0;
     long triangles = 0;
     long drawCalls = 0;
     long uiBatches = 0;
+    double scaleSum = 0.0;  // the 3D world's render scale, summed over frames
 
   private:
     tw::SceneRenderer& inner_;
@@ -122,6 +124,7 @@ void BM_RaceFrame720p(benchmark::State& state) {
     const MemoryNow withWindow = Memory();
     double frames = 0, wall = 0, render = 0;
     long triangles = 0, drawCalls = 0, uiBatches = 0;
+    double scaleSum = 0.0;
     std::vector<double> frameMs;
     std::string country;
     MemoryNow withRace, afterFirstFrame, atEnd;
@@ -177,6 +180,7 @@ void BM_RaceFrame720p(benchmark::State& state) {
         triangles += timed.triangles;
         drawCalls += timed.drawCalls;
         uiBatches += timed.uiBatches;
+        scaleSum += timed.scaleSum;
     }
     tw::Engine::Reset();
     const double logicMs = (wall - render) / frames * 1000.0, renderMs = render / frames * 1000.0;
@@ -195,6 +199,7 @@ void BM_RaceFrame720p(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(triangles) / frames;
     state.counters["draws"] = static_cast<double>(drawCalls) / frames;
     state.counters["ui_batches"] = static_cast<double>(uiBatches) / frames;
+    state.counters["render_scale"] = scaleSum / frames;
     std::printf(
         "%-16s %6.1f fps  frame %.2f ms = logic %.2f ms + rendering %.2f ms  (%.0f triangles, %.0f draws, "
         "%.0f UI batches)\n",
