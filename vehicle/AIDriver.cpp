@@ -290,10 +290,11 @@ float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r,
     const glm::mat4 toLocal = t.WorldToLocal();  // this kart does not move during the walk
     for (const auto& h : rivals_) {
         const CarController* other = h.get();
-        if (!other || !other->gameObject().activeInHierarchy()) continue;
+        if (!other) continue;
         const glm::vec3 p = other->transform().position();
         const glm::vec3 local = glm::vec3(toLocal * glm::vec4(p, 1.0f));
-        if (std::abs(local.x) > 4.0f || local.z < -2.5f) continue;
+        // The cheap test first: most rivals are nowhere near.
+        if (std::abs(local.x) > 4.0f || local.z < -2.5f || !other->gameObject().activeInHierarchy()) continue;
         if (local.z < 2.5f) {
             // Alongside: hold a gap rather than lean on it.
             const float theirs = lateral(p, progress_ + local.z);
