@@ -229,13 +229,13 @@ void RaceHudLayout::FadeLabels() {
     for (tw::TextMesh* label : labels_) {
         tw::GameObject& o = label->gameObject();
         if (UnderCanvas(o)) continue;
-        if (!alpha_.count(label)) alpha_[label] = label->color.a;
-        if (!labelHeight_.count(label)) labelHeight_[label] = o.transform.localPosition.y;
+        alpha_.try_emplace(label, label->color.a);
+        const float height = labelHeight_.try_emplace(label, o.transform.localPosition.y).first->second;
         if (label->text.empty()) {
             label->color.a = 0.0f;
             continue;
         }
-        groupOf(o.parent() ? o.parent() : &o).marks.push_back({label, nullptr, labelHeight_[label]});
+        groupOf(o.parent() ? o.parent() : &o).marks.push_back({label, nullptr, height});
     }
     gameObject().scene().CollectObjectsOfType(bars_);
     for (HealthBarFollow* bar : bars_) {
@@ -244,8 +244,8 @@ void RaceHudLayout::FadeLabels() {
         bool drawn = false;
         WidgetsIn(bar->gameObject(), parts_);
         for (tw::Widget* part : parts_) {
-            if (!widgetAlpha_.count(part)) widgetAlpha_[part] = part->color.a;
-            drawn = drawn || (part->isActiveAndEnabled() && widgetAlpha_[part] > 0.0f);
+            const float alpha = widgetAlpha_.try_emplace(part, part->color.a).first->second;
+            drawn = drawn || (part->isActiveAndEnabled() && alpha > 0.0f);
         }
         if (drawn) groupOf(kart).marks.push_back({nullptr, bar, bar->worldOffset.y});
     }
