@@ -12,20 +12,16 @@
 #include "race/GameManager.h"
 #include "scenes/RaceHudLayout.h"
 #include "tests/race/RaceTestSupport.h"
+#include "tests/render/LayoutCheck.h"
 #include "tracking/HealthBarFollow.h"
 #include "vehicle/RaceCamera.h"
 
 namespace {
 
-struct Element {
-    std::string path;
-    tw::Rect rect;
-    const tw::GameObject* object;
-};
-
-std::string PathOf(const tw::GameObject& o) {
-    return o.parent() ? PathOf(*o.parent()) + "/" + o.name : o.name;
-}
+using layout::Element;
+using layout::Faults;
+using layout::PathOf;
+using layout::Size;
 
 // What a player sees as one element: a drawn widget (text with letters, a picture or a coloured
 // panel, a button), not a clear holder, not a panel over the whole screen, not the marks that
@@ -47,37 +43,6 @@ void Collect(const tw::GameObject& o, std::vector<Element>& out) {
     for (const tw::GameObject* child : o.children()) Collect(*child, out);
 }
 
-bool Inside(const tw::GameObject* a, const tw::GameObject* b) {
-    for (const tw::GameObject* p = a; p; p = p->parent())
-        if (p == b) return true;
-    return false;
-}
-
-// Every pair of elements that overlap (neither inside the other), and every element off the screen.
-std::vector<std::string> Faults(const std::vector<Element>& elements) {
-    std::vector<std::string> faults;
-    const float sw = static_cast<float>(tw::Device::screenWidth()),
-                sh = static_cast<float>(tw::Device::screenHeight());
-    for (const Element& e : elements)
-        if (e.rect.x < -0.5f || e.rect.y < -0.5f || e.rect.x + e.rect.width > sw + 0.5f ||
-            e.rect.y + e.rect.height > sh + 0.5f)
-            faults.push_back(e.path + " is off the screen");
-    for (size_t i = 0; i < elements.size(); ++i)
-        for (size_t j = i + 1; j < elements.size(); ++j) {
-            const Element &a = elements[i], &b = elements[j];
-            if (Inside(a.object, b.object) || Inside(b.object, a.object)) continue;
-            const float ox =
-                std::min(a.rect.x + a.rect.width, b.rect.x + b.rect.width) - std::max(a.rect.x, b.rect.x);
-            const float oy =
-                std::min(a.rect.y + a.rect.height, b.rect.y + b.rect.height) - std::max(a.rect.y, b.rect.y);
-            if (ox > 0.5f && oy > 0.5f) faults.push_back(a.path + " overlaps " + b.path);
-        }
-    return faults;
-}
-
-struct Size {
-    int w, h;
-};
 class HudLayout : public ::testing::TestWithParam<Size> {
   protected:
     void SetUp() override {

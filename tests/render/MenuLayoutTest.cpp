@@ -20,19 +20,15 @@
 #include "race/PlayerData.h"
 #include "race/RaceOptions.h"
 #include "scenes/GameReset.h"
+#include "tests/render/LayoutCheck.h"
 #include "tests/render/RenderFixture.h"
 
 namespace {
 
-struct Element {
-    std::string path;
-    tw::Rect rect;
-    const tw::GameObject* object;
-};
-
-std::string PathOf(const tw::GameObject& o) {
-    return o.parent() ? PathOf(*o.parent()) + "/" + o.name : o.name;
-}
+using layout::Element;
+using layout::PathOf;
+using layout::Size;
+using layout::Within;
 
 // What a player sees as one element: a text with letters, a picture or a coloured panel, a
 // button, a field; not a clear holder nor a panel over the whole window. A scrolling list counts
@@ -60,47 +56,10 @@ void Collect(const tw::GameObject& o, std::vector<Element>& out) {
     for (const tw::GameObject* child : o.children()) Collect(*child, out);
 }
 
-bool Inside(const tw::GameObject* a, const tw::GameObject* b) {
-    for (const tw::GameObject* p = a; p; p = p->parent())
-        if (p == b) return true;
-    return false;
-}
-
-bool Within(const tw::Rect& inner, const tw::Rect& outer) {
-    return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f &&
-           inner.x + inner.width <= outer.x + outer.width + 0.5f &&
-           inner.y + inner.height <= outer.y + outer.height + 0.5f;
-}
-
 // A picture on its own backing (a frame and the picture in it, side by side under one parent).
 bool Layered(const Element& a, const Element& b) {
     return a.object->parent() == b.object->parent() && (Within(a.rect, b.rect) || Within(b.rect, a.rect));
 }
-
-std::vector<std::string> Faults(const std::vector<Element>& elements) {
-    std::vector<std::string> faults;
-    const float sw = static_cast<float>(tw::Device::screenWidth()),
-                sh = static_cast<float>(tw::Device::screenHeight());
-    for (const Element& e : elements)
-        if (e.rect.x < -0.5f || e.rect.y < -0.5f || e.rect.x + e.rect.width > sw + 0.5f ||
-            e.rect.y + e.rect.height > sh + 0.5f)
-            faults.push_back(e.path + " leaves the window");
-    for (size_t i = 0; i < elements.size(); ++i)
-        for (size_t j = i + 1; j < elements.size(); ++j) {
-            const Element &a = elements[i], &b = elements[j];
-            if (Inside(a.object, b.object) || Inside(b.object, a.object) || Layered(a, b)) continue;
-            const float ox =
-                std::min(a.rect.x + a.rect.width, b.rect.x + b.rect.width) - std::max(a.rect.x, b.rect.x);
-            const float oy =
-                std::min(a.rect.y + a.rect.height, b.rect.y + b.rect.height) - std::max(a.rect.y, b.rect.y);
-            if (ox > 0.5f && oy > 0.5f) faults.push_back(a.path + " overlaps " + b.path);
-        }
-    return faults;
-}
-
-struct Size {
-    int w, h;
-};
 
 class MenuLayout : public rt::RenderTest, public ::testing::WithParamInterface<Size> {
   protected:
@@ -158,7 +117,8 @@ class MenuLayout : public rt::RenderTest, public ::testing::WithParamInterface<S
             Collect(*root, elements);
         }
         EXPECT_GE(elements.size(), 2u) << screen;
-        for (const std::string& fault : Faults(elements)) ADD_FAILURE() << screen << ": " << fault;
+        for (const std::string& fault : layout::Faults(elements, Layered))
+            ADD_FAILURE() << screen << ": " << fault;
         ExpectTabReachesEveryButton(screen);
     }
 
