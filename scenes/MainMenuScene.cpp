@@ -20,6 +20,7 @@
 #include "scenes/PlayerScreens.h"
 #include "scenes/RaceContent.h"
 #include "scenes/Spinner.h"
+#include "scenes/TrackMapPictures.h"
 #include "scenes/UiFactory.h"
 #include "scenes/Visuals.h"
 
@@ -138,8 +139,9 @@ GameObject* BuildLevelItem(Scene& scene, GameObject* parent, MainmenuHandler* me
         UF::Picture(scene, item, "Highlight", "NextGlow", kCentre, {0, 0},
                     {kItemWidth + 24, kItemHeight + 24}, glm::vec4(1.0f, 0.85f, 0.2f, 0.55f));
     checker->highlightEffect = H(&highlight->gameObject());
-    UF::Label(scene, &highlight->gameObject(), "NextCaption", "NEXT RACE", kTop, {0, -4}, {260, 30}, 24,
-              kAccent);
+    // In the card's bottom corner, clear of the focus frame round the card and inside the list's view.
+    UF::Label(scene, &highlight->gameObject(), "NextCaption", "NEXT RACE", kBottomRight, {-32, -30},
+              {200, 30}, 24, kAccent, tw::TextAlign::Right);
     tw::Image* unlock =
         UF::Picture(scene, item, "Open", "OpenBadge", kTopRight, {-14, 14}, {110, 34}, kGreen);
     UF::Label(scene, &unlock->gameObject(), "Caption", "OPEN", kCentre, {0, 0}, {110, 34}, 22);
@@ -154,8 +156,9 @@ GameObject* BuildLevelItem(Scene& scene, GameObject* parent, MainmenuHandler* me
                                        kAccent, tw::TextAlign::Left));
     checker->shortDescription = H(UF::Label(scene, item, "ShortDescription", "", kTopLeft, {240, 52},
                                             {300, 34}, 28, kWhite, tw::TextAlign::Left));
-    checker->mapImg = H(UF::Picture(scene, item, "Map", "", kTop, {0, 104}, {kItemWidth - 32, 170},
-                                    glm::vec4(0.16f, 0.32f, 0.2f, 1.0f)));
+    // The track's own map (its colours are in the picture, so the widget does not tint it).
+    checker->mapImg =
+        H(UF::Picture(scene, item, "Map", "", kTop, {0, 104}, {kItemWidth - 32, 170}, glm::vec4(1.0f)));
     checker->longDescription = H(UF::Label(scene, item, "LongDescription", "", kTop, {0, 284},
                                            {kItemWidth - 40, 64}, 19, glm::vec4(0.85f, 0.88f, 0.95f, 1.0f)));
     UF::Label(scene, item, "LapsCaption", "LAPS", kBottomLeft, {20, -20}, {90, 30}, 22, kAccent,
@@ -357,6 +360,7 @@ void BuildLevelList(Scene& scene, MenuSceneParts& parts) {
     parts.levelSelectionScreen = screen;
     menu->levelSelectionScreen = H(screen);
     Title(scene, screen, "CHOOSE A LEVEL");
+    RegisterTrackMapPictures(RaceOptions::contentDir);
     // Race mode leads here from the mode choice.
     if (GameObject* race = parts.modeSelection->FindChild("RaceModeButton"))
         Switches(race->GetComponent<tw::Button>(), parts.modeSelection, screen);

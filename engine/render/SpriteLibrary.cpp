@@ -5,11 +5,14 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <stb_image.h>
 
 #include <glm/glm.hpp>
+
+#include "engine/ResetRegistry.h"
 
 namespace tw {
 namespace {
@@ -560,9 +563,19 @@ Image Coin() {
     return p.image;
 }
 
+std::map<std::string, std::function<Image()>>& Registered() {
+    static std::map<std::string, std::function<Image()>> registered;
+    return registered;
+}
+void ForgetRegistered() {
+    Registered().clear();
+}
+TW_REGISTER_RESET(ForgetRegistered);
+
 std::function<Image()> Maker(const std::string& name, const FontAtlas* font) {
     const std::string key = Key(name);
     if (key.empty()) return {};
+    if (auto it = Registered().find(key); it != Registered().end()) return it->second;
     if (auto country = CountryFlag(key)) return country;
     if (key == "FLAG" || key == "FLAGCHEQUERED" || key == "CHEQUERED") return FlagChequered;
     if (key.find("FLAG") != std::string::npos) return [key] { return FlagFromHash(Hash(key)); };
@@ -609,6 +622,12 @@ Image LoadPng(const std::string& path) {
 Image SpriteLibrary::Draw(const std::string& name, const FontAtlas* font) {
     const auto make = Maker(name, font);
     return make ? make() : Image{};
+}
+
+void SpriteLibrary::Register(const std::string& name, std::function<Image()> make) {
+    const std::string key = Key(name);
+    if (key.empty() || !make) return;
+    Registered()[key] = std::move(make);
 }
 
 bool SpriteLibrary::IsPanel(const std::string& name) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/gfx/FontAtlas.h"
@@ -17,6 +18,7 @@ namespace tw {
 // ("BannerHello", "PosterHello"), frames of a cheering crowd ("Crowd0", "Crowd1"...), promoted
 // games' posters ("Promo...", each name its own colours) and the coin ("Coin"). Every other name is a
 // plain panel: IsPanel says so, and the UI draws it as a rounded rectangle in the widget's colour.
+// The game can add pictures of its own by name (Register).
 class SpriteLibrary {
   public:
     SpriteLibrary() = delete;
@@ -26,6 +28,9 @@ class SpriteLibrary {
     static Image Load(const std::string& name, const std::string& directory, const FontAtlas* font);
     static Image Draw(const std::string& name, const FontAtlas* font);
     static bool IsPanel(const std::string& name);
+    // A picture the game draws for itself (e.g. from its content), made the first time `name` is
+    // drawn; it takes precedence over a drawn kind of the same name. The engine's reset forgets it.
+    static void Register(const std::string& name, std::function<Image()> make);
 };
 
 }  // namespace tw
