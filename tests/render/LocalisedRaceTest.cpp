@@ -25,9 +25,7 @@ class LocalisedRace : public rt::RenderTest {
     void SetUp() override {
         rt::RenderTest::SetUp();
         if (!window) return;
-        ResetRaceProcess();
-        tw::Log::SetEchoToStderr(false);
-        tw::Device::SetScreenSize(kW, kH);
+        ResetKeepingWindow(ResetRaceProcess);
         RaceOptions::autoplay = true;
     }
     // The race of `level`, dressed for `country` as the content would be authored for it.

@@ -68,9 +68,7 @@ class MenuLayout : public rt::RenderTest, public ::testing::WithParamInterface<S
     void SetUp() override {
         rt::RenderTest::SetUp();
         if (!window) return;
-        ResetGameProcess();
-        tw::Log::SetEchoToStderr(false);
-        tw::Device::SetScreenSize(GetParam().w, GetParam().h);
+        ResetKeepingWindow(ResetGameProcess);
         RaceOptions::contentDir = TW_SOURCE_DIR "/content";
         RegisterGameScenes();
     }

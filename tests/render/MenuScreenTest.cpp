@@ -30,9 +30,7 @@ class MenuScreens : public rt::RenderTest, public ::testing::WithParamInterface<
     void SetUp() override {
         rt::RenderTest::SetUp();
         if (!window) return;
-        ResetGameProcess();
-        tw::Log::SetEchoToStderr(false);
-        tw::Device::SetScreenSize(GetParam().w, GetParam().h);
+        ResetKeepingWindow(ResetGameProcess);
         RaceOptions::contentDir = TW_SOURCE_DIR "/content";
         RegisterGameScenes();
     }

@@ -34,10 +34,8 @@ class MenuScreens : public rt::RenderTest {
     void SetUp() override {
         rt::RenderTest::SetUp();
         if (!window) return;
-        ResetGameProcess();
+        ResetKeepingWindow(ResetGameProcess);
         tw::Random::InitState(5);
-        tw::Log::SetEchoToStderr(false);
-        tw::Device::SetScreenSize(kW, kH);
         karts = ContentLoader::LoadKarts(TW_SOURCE_DIR "/content");
         games = PromotedGames::FromSettings(ContentLoader::LoadSettings(TW_SOURCE_DIR "/content"));
     }

@@ -32,9 +32,7 @@ class RaceScreen : public rt::RenderTest {
     void SetUp() override {
         rt::RenderTest::SetUp();
         if (!window) return;
-        ResetRaceProcess();
-        tw::Log::SetEchoToStderr(false);
-        tw::Device::SetScreenSize(kW, kH);
+        ResetKeepingWindow(ResetRaceProcess);
         RaceOptions::autoplay = true;
         gm = &LoadRace(1);
         MainmenuHandler::instance->FlagsSPrites = {

@@ -24,9 +24,7 @@ class RaceShots : public rt::RenderTest, public ::testing::WithParamInterface<Sh
     void SetUp() override {
         rt::RenderTest::SetUp();
         if (!window) return;
-        ResetRaceProcess();
-        tw::Log::SetEchoToStderr(false);
-        tw::Device::SetScreenSize(GetParam().w, GetParam().h);
+        ResetKeepingWindow(ResetRaceProcess);
         RaceOptions::autoplay = true;
     }
     GameManager& Load(int level, int mode) {

@@ -17,6 +17,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/gfx/Window.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/SceneRenderer.h"
 
 namespace rt {
@@ -106,6 +107,22 @@ class RenderTest : public ::testing::Test {
         renderer = std::make_unique<tw::SceneRenderer>(*window);
         const glm::ivec2 size = window->DrawableSize();
         tw::Device::SetScreenSize(size.x, size.y);
+    }
+
+    // A game test's own reset, run after the window is made: the log stays quiet and the screen
+    // keeps the window's size, both of which the reset forgets.
+    void ResetKeepingWindow(void (*reset)()) {
+        reset();
+        tw::Log::SetEchoToStderr(false);
+        tw::Device::SetScreenSize(WindowSize().x, WindowSize().y);
+    }
+
+    // Lit evenly from all round, without fog, so every face shows its own colour.
+    static void LightEvenly() {
+        tw::Lighting& light = tw::RenderSettings::lighting();
+        light.ambientColor = glm::vec3(1.0f);
+        light.sunColor = glm::vec3(0.0f);
+        light.fogStart = light.fogEnd = 0.0f;
     }
 
     void TearDown() override {

@@ -50,10 +50,7 @@ class SceneDrawing : public rt::RenderTest {
   protected:
     void SetUp() override {
         rt::RenderTest::SetUp();
-        tw::Lighting& light = tw::RenderSettings::lighting();
-        light.ambientColor = glm::vec3(1.0f);
-        light.sunColor = glm::vec3(0.0f);
-        light.fogStart = light.fogEnd = 0.0f;
+        LightEvenly();
     }
 };
 
