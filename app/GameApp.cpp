@@ -270,7 +270,8 @@ int RunGame(const AppOptions& o) {
     const std::string contentDir = ResolveContentDir(o.contentDir);
     try {
         tw::Log::Info("content: " + contentDir);
-        ContentLoader::CheckAll(contentDir);
+        // A pass is remembered in the data directory: unchanged files are not checked again.
+        ContentLoader::CheckAll(contentDir, (fs::path(dataDir) / "content-check").string());
         LocalisationContent::Load(contentDir);
     } catch (const ContentError& e) {
         std::fprintf(stderr, "tarnwheel: bad content: %s\n", e.what());

@@ -1,14 +1,21 @@
 #include "race/ContentLoader.h"
 
+#include <elf.h>
+#include <link.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -176,7 +183,7 @@ std::string PathIn(const std::string& contentDir, const std::string& relative) {
     return (std::filesystem::path(contentDir) / relative).string();
 }
 
-json ReadJson(const std::string& file) {
+std::string ReadText(const std::string& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) throw ContentError(file, "", "cannot open the file");
     // Far beyond any real content file; a larger one is refused before it is read into memory.
@@ -192,8 +199,12 @@ json ReadJson(const std::string& file) {
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) throw ContentError(file, "", "cannot read the file");
+    return std::move(text).str();
+}
+
+json ParseJson(const std::string& file, const std::string& text) {
     try {
-        return json::parse(text.str());
+        return json::parse(text);
     } catch (const json::exception& e) {
         // Drop the library's "[json.exception.parse_error.101] " tag; keep line and column.
         std::string message = e.what();
@@ -201,6 +212,10 @@ json ReadJson(const std::string& file) {
         if (message.rfind("[json.exception.", 0) == 0 && tag != std::string::npos) message.erase(0, tag + 2);
         throw ContentError(file, "", "malformed JSON: " + message);
     }
+}
+
+json ReadJson(const std::string& file) {
+    return ParseJson(file, ReadText(file));
 }
 
 double SignedArea(const std::vector<glm::vec2>& loop) {
@@ -580,11 +595,132 @@ void CheckSettings(const Node& root) {
     }
 }
 
-}  // namespace
+// A 128-bit digest of a run of bytes, taken eight at a time: far cheaper than parsing them, and any
+// edit to a file changes it. It only ever decides whether a file needs checking again, so it
+// guards against accidents, not against someone forging a record.
+class Digest {
+  public:
+    void Add(std::string_view bytes) {
+        Word(bytes.size());
+        std::size_t i = 0;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, bytes.data() + i, 8);
+            Word(w);
+        }
+        std::uint64_t tail = 0;
+        if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+        Word(tail);
+    }
 
-GameDataScriptable ContentLoader::LoadLevels(const std::string& contentDir) {
-    const std::string file = PathIn(contentDir, "levels.json");
-    const json doc = ReadJson(file);
+    std::string Hex() const {
+        char text[33];
+        std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(Final(a_ ^ b_)),
+                      static_cast<unsigned long long>(Final(b_ + a_)));
+        return text;
+    }
+
+  private:
+    // Two lanes with different steps; for a given word, each step maps its lane one to one.
+    void Word(std::uint64_t w) {
+        a_ = (a_ ^ w) * 0x9E3779B97F4A7C15ull;
+        a_ ^= a_ >> 29;
+        b_ = std::rotl(b_ + w, 31) * 0xC2B2AE3D27D4EB4Full;
+    }
+    static std::uint64_t Final(std::uint64_t x) {
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        return x ^ (x >> 31);
+    }
+
+    std::uint64_t a_ = 0x243F6A8885A308D3ull;
+    std::uint64_t b_ = 0x13198A2E03707344ull;
+};
+
+// The running program's build id (the linker's hash of its code), as bytes; empty when the program
+// carries none. A pass of the checks is only remembered for the build that made it, so new rules
+// never trust an old pass.
+std::string ProgramBuildId() {
+    std::string id;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            // The first entry is the program itself.
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_NOTE) continue;
+                const std::size_t align = segment.p_align > 4 ? segment.p_align : 4;
+                const auto pad = [align](std::size_t n) { return (n + align - 1) / align * align; };
+                const char* p = reinterpret_cast<const char*>(info->dlpi_addr + segment.p_vaddr);
+                const char* end = p + segment.p_memsz;
+                while (end - p >= static_cast<std::ptrdiff_t>(sizeof(ElfW(Nhdr)))) {
+                    ElfW(Nhdr) note;
+                    std::memcpy(&note, p, sizeof note);
+                    const char* name = p + sizeof note;
+                    const char* desc = name + pad(note.n_namesz);
+                    const char* next = desc + pad(note.n_descsz);
+                    if (next > end || next <= p) break;
+                    if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
+                        std::memcmp(name, "GNU", 4) == 0) {
+                        static_cast<std::string*>(out)->assign(desc, note.n_descsz);
+                        return 1;
+                    }
+                    p = next;
+                }
+            }
+            return 1;
+        },
+        &id);
+    return id;
+}
+
+// A whole file's bytes, or nothing when it cannot be read or is over the size limit.
+std::optional<std::string> ReadBytes(const std::string& file, std::uintmax_t limit) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes;
+    char buffer[16384];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > limit) return std::nullopt;
+    }
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+// What a record of a pass holds: this program's build and every checked file's name and bytes.
+class PassKey {
+  public:
+    explicit PassKey(const std::string& build) { digest_.Add(build); }
+    void Add(const std::string& file, const std::string& bytes) {
+        digest_.Add(file);
+        digest_.Add(bytes);
+    }
+    std::string Text() const { return "tarnwheel content check passed\n" + digest_.Hex() + "\n"; }
+
+  private:
+    Digest digest_;
+};
+
+// Written beside the old record and renamed over it, so a reader sees the old or the new one whole.
+void WritePassRecord(const std::string& record, const std::string& text) {
+    const std::string temporary = record + ".tmp" + std::to_string(::getpid());
+    std::error_code ec;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            std::filesystem::remove(temporary, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(temporary, record, ec);
+    if (ec) std::filesystem::remove(temporary, ec);
+}
+
+// Each file's checks, on text already read, so a pass can be keyed on exactly the bytes checked.
+GameDataScriptable LevelsFrom(const std::string& file, const std::string& text) {
+    const json doc = ParseJson(file, text);
     const Node root(file, doc, "");
     root.Keys({"levelSelectionData"});
     const auto records =
@@ -596,9 +732,8 @@ GameDataScriptable ContentLoader::LoadLevels(const std::string& contentDir) {
     return data;
 }
 
-std::vector<KartProperties> ContentLoader::LoadKarts(const std::string& contentDir) {
-    const std::string file = PathIn(contentDir, "karts.json");
-    const json doc = ReadJson(file);
+std::vector<KartProperties> KartsFrom(const std::string& file, const std::string& text) {
+    const json doc = ParseJson(file, text);
     const Node root(file, doc, "");
     root.Keys({"karts"});
     std::vector<KartProperties> karts;
@@ -610,31 +745,56 @@ std::vector<KartProperties> ContentLoader::LoadKarts(const std::string& contentD
     return karts;
 }
 
+json SettingsFrom(const std::string& file, const std::string& text) {
+    json doc = ParseJson(file, text);
+    CheckSettings(Node(file, doc, ""));
+    return doc;
+}
+
+std::string TrackPath(const std::string& contentDir, CountryNames country) {
+    if (*CountryName(country) == '\0') {
+        throw ContentError(PathIn(contentDir, "tracks"), "",
+                           "no track for country value " + std::to_string(static_cast<int>(country)));
+    }
+    return PathIn(contentDir, ContentLoader::TrackFile(country));
+}
+
+TrackData TrackFrom(const std::string& file, const std::string& text, CountryNames country) {
+    const json doc = ParseJson(file, text);
+    return ReadTrack(Node(file, doc, ""), country);
+}
+
+}  // namespace
+
+GameDataScriptable ContentLoader::LoadLevels(const std::string& contentDir) {
+    const std::string file = PathIn(contentDir, "levels.json");
+    return LevelsFrom(file, ReadText(file));
+}
+
+std::vector<KartProperties> ContentLoader::LoadKarts(const std::string& contentDir) {
+    const std::string file = PathIn(contentDir, "karts.json");
+    return KartsFrom(file, ReadText(file));
+}
+
 std::string ContentLoader::TrackFile(CountryNames country) {
     return std::string("tracks/") + CountryName(country) + ".json";
 }
 
 TrackData ContentLoader::LoadTrack(const std::string& contentDir, CountryNames country) {
-    if (*CountryName(country) == '\0') {
-        throw ContentError(PathIn(contentDir, "tracks"), "",
-                           "no track for country value " + std::to_string(static_cast<int>(country)));
-    }
-    const std::string file = PathIn(contentDir, TrackFile(country));
-    const json doc = ReadJson(file);
-    return ReadTrack(Node(file, doc, ""), country);
+    const std::string file = TrackPath(contentDir, country);
+    return TrackFrom(file, ReadText(file), country);
 }
 
 nlohmann::json ContentLoader::LoadSettings(const std::string& contentDir) {
     const std::string file = PathIn(contentDir, "settings.json");
-    json doc = ReadJson(file);
-    CheckSettings(Node(file, doc, ""));
-    return doc;
+    return SettingsFrom(file, ReadText(file));
 }
 
-void ContentLoader::CheckAll(const std::string& contentDir) {
-    const GameDataScriptable levels = LoadLevels(contentDir);
-    LoadKarts(contentDir);
-    LoadSettings(contentDir);
+ContentLoader::Check ContentLoader::CheckAll(const std::string& contentDir, const std::string& passRecord) {
+    // The level table is always checked: it names the tracks, and so the files a pass covers.
+    const std::string levelsFile = PathIn(contentDir, "levels.json");
+    const std::string levelsText = ReadText(levelsFile);
+    const GameDataScriptable levels = LevelsFrom(levelsFile, levelsText);
     std::set<CountryNames> countries;
     std::set<CountryNames> arenas;
     const std::size_t count = levels.levelSelectionData.size();
@@ -642,24 +802,65 @@ void ContentLoader::CheckAll(const std::string& contentDir) {
         countries.insert(levels.levelSelectionData[i].country);
         if (i + 3 >= count) arenas.insert(levels.levelSelectionData[i].country);
     }
+    // Nothing is remembered for a program without a build id: a rebuild could not be told apart.
+    const std::string build = passRecord.empty() ? std::string() : ProgramBuildId();
+    const bool remember = !build.empty();
+    const std::string kartsFile = PathIn(contentDir, "karts.json");
+    const std::string settingsFile = PathIn(contentDir, "settings.json");
+    if (remember) {
+        PassKey key(build);
+        key.Add("levels.json", levelsText);
+        bool readable = true;
+        const auto add = [&](const std::string& name, const std::string& file) {
+            if (!readable) return;
+            const auto bytes = ReadBytes(file, kMaxFileBytes);
+            readable = bytes.has_value();
+            if (readable) key.Add(name, *bytes);
+        };
+        add("karts.json", kartsFile);
+        add("settings.json", settingsFile);
+        for (CountryNames country : countries) add(TrackFile(country), TrackPath(contentDir, country));
+        if (readable && ReadBytes(passRecord, 4096) == key.Text()) return Check::Remembered;
+    }
+
+    // The full check. What it reads is what the record of its pass is keyed on.
+    PassKey key(build);
+    key.Add("levels.json", levelsText);
+    const std::string kartsText = ReadText(kartsFile);
+    KartsFrom(kartsFile, kartsText);
+    key.Add("karts.json", kartsText);
+    const std::string settingsText = ReadText(settingsFile);
+    SettingsFrom(settingsFile, settingsText);
+    key.Add("settings.json", settingsText);
     // Each track is read and checked on a thread of its own; the first fault in country order is
     // the one reported, as when they were checked one after another.
-    std::vector<std::pair<CountryNames, std::future<TrackData>>> tracks;
+    struct Checked {
+        TrackData track;
+        std::string text;
+    };
+    std::vector<std::pair<CountryNames, std::future<Checked>>> tracks;
     for (CountryNames country : countries)
         tracks.emplace_back(country,
-                            std::async(std::launch::async | std::launch::deferred,
-                                       [&contentDir, country] { return LoadTrack(contentDir, country); }));
+                            std::async(std::launch::async | std::launch::deferred, [&contentDir, country] {
+                                const std::string file = TrackPath(contentDir, country);
+                                std::string text = ReadText(file);
+                                return Checked{TrackFrom(file, text, country), std::move(text)};
+                            }));
     for (auto& [country, pending] : tracks) {
-        const TrackData track = pending.get();
+        const Checked checked = pending.get();
+        const TrackData& track = checked.track;
         // The battle is won when four karts are out, so it needs its full field of six.
         if (arenas.count(country) && track.spawnPoints.size() != static_cast<std::size_t>(kMaxKarts)) {
-            throw ContentError(PathIn(contentDir, TrackFile(country)), "spawnPoints",
+            throw ContentError(TrackPath(contentDir, country), "spawnPoints",
                                "expected " + std::to_string(kMaxKarts) +
                                    " spawn points on a battle arena (the battle ends when " +
                                    std::to_string(kMaxKarts - 2) + " karts are out), found " +
                                    std::to_string(track.spawnPoints.size()));
         }
+        key.Add(TrackFile(country), checked.text);
     }
+    if (remember) WritePassRecord(passRecord, key.Text());
+    return Check::Full;
 }
 
 json ContentLoader::ReadFile(const std::string& file) {

@@ -30,8 +30,18 @@ class ContentLoader {
     static TrackData LoadTrack(const std::string& contentDir, CountryNames country);
     // settings.json: checked for the keys the game reads, returned whole.
     static nlohmann::json LoadSettings(const std::string& contentDir);
-    // Every file above, and the track of every country the levels name.
-    static void CheckAll(const std::string& contentDir);
+    // How CheckAll found the files sound.
+    enum class Check {
+        Full,        // every file was read and checked
+        Remembered,  // the same files, byte for byte, already passed this same program's check
+    };
+    // Every file above, and the track of every country the levels name. With passRecord (a file in
+    // the player's data directory), a pass is remembered there, keyed on this program's build and
+    // the files' contents; while both stay the same, later runs check the level table alone and
+    // trust the rest. Anything that differs, or a record that cannot be read, means a full check,
+    // so a broken file is reported exactly as without a record. A record that cannot be written
+    // only costs the next run a full check.
+    static Check CheckAll(const std::string& contentDir, const std::string& passRecord = "");
 
     static std::string TrackFile(CountryNames country);  // "tracks/<COUNTRY>.json"
     // Any content file as JSON, with the same size limit and error messages as the files above.

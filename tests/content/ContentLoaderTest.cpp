@@ -346,10 +346,135 @@ TEST_P(BrokenContent, ThrowsContentErrorNamingFileAndField) {
     }
 }
 
+// A pass remembered for the intact folder must not hide the fault: the same error, word for word,
+// as a check with nothing remembered.
+TEST_P(BrokenContent, GivesTheSameErrorAfterThePassOfTheIntactFolderWasRemembered) {
+    const BrokenCase& c = GetParam();
+    ContentDir dir;
+    const std::string record = dir.PathOf("check-record");
+    ASSERT_EQ(ContentLoader::CheckAll(dir.Dir(), record), ContentLoader::Check::Full);
+    ASSERT_EQ(ContentLoader::CheckAll(dir.Dir(), record), ContentLoader::Check::Remembered);
+    if (c.edit) {
+        json doc = dir.Read(c.file);
+        c.edit(doc);
+        dir.Write(c.file, doc.dump());
+    } else if (c.text) {
+        dir.Write(c.file, c.text);
+    } else {
+        dir.Remove(c.file);
+    }
+    std::string unremembered;
+    try {
+        ContentLoader::CheckAll(dir.Dir());
+    } catch (const ContentError& e) {
+        unremembered = e.what();
+    }
+    ASSERT_FALSE(unremembered.empty());
+    for (int run = 0; run < 2; ++run) {
+        try {
+            ContentLoader::CheckAll(dir.Dir(), record);
+            FAIL() << "no error for " << c.name << " on run " << run;
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.what(), unremembered);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenContent, ::testing::ValuesIn(kBrokenCases),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Unrunnable, BrokenContent, ::testing::ValuesIn(kUnrunnableCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a record of a pass is trusted for: the same program, and the same bytes in every file the
+// check reads. Each case changes one thing after a remembered pass; the next check must be a full one
+// exactly when something the check depends on differs, and its pass is remembered again.
+struct RecordCase {
+    const char* name;
+    std::function<void(const ContentDir&, const std::string& record)> change;
+    ContentLoader::Check next;
+};
+
+const RecordCase kRecordCases[] = {
+    {"NothingChanged", [](const ContentDir&, const std::string&) {}, ContentLoader::Check::Remembered},
+    {"OneByteOfATrack",
+     [](const ContentDir& d, const std::string&) {
+         json doc = d.Read("tracks/UAEOPEN.json");
+         doc["displayName"] = "Test Squarf";  // same length, still sound
+         d.Write("tracks/UAEOPEN.json", doc.dump());
+     },
+     ContentLoader::Check::Full},
+    {"TheKarts",
+     [](const ContentDir& d, const std::string&) {
+         json doc = d.Read("karts.json");
+         doc["karts"][0]["price"] = 1;
+         d.Write("karts.json", doc.dump());
+     },
+     ContentLoader::Check::Full},
+    {"TheSettingsRewrittenTheSame",
+     [](const ContentDir& d, const std::string&) { d.Write("settings.json", kSettings); },
+     ContentLoader::Check::Remembered},
+    {"TheLevelTableNamesAnotherTrack",
+     [](const ContentDir& d, const std::string&) {
+         json track = d.Read("tracks/INDIA.json");
+         track["country"] = "BRAZIL";
+         d.Write("tracks/BRAZIL.json", track.dump());
+         json doc = d.Read("levels.json");
+         Level(doc, 0)["country"] = "BRAZIL";
+         d.Write("levels.json", doc.dump());
+     },
+     ContentLoader::Check::Full},
+    {"AFileNoLevelNames",
+     [](const ContentDir& d, const std::string&) { d.Write("tracks/US.json", "not even JSON"); },
+     ContentLoader::Check::Remembered},
+    {"TheRecordGarbled", [](const ContentDir&, const std::string& r) { std::ofstream(r) << "garbage\n"; },
+     ContentLoader::Check::Full},
+    {"TheRecordEmptied", [](const ContentDir&, const std::string& r) { std::ofstream{r}; },
+     ContentLoader::Check::Full},
+    {"TheRecordGone", [](const ContentDir&, const std::string& r) { fs::remove(r); },
+     ContentLoader::Check::Full},
+    {"TheRecordFromAnotherBuild",
+     [](const ContentDir&, const std::string& r) {
+         std::string text;
+         std::getline(std::ifstream(r), text);
+         std::ofstream(r) << text << "\n00000000000000000000000000000000\n";
+     },
+     ContentLoader::Check::Full},
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PassRecord : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(PassRecord, IsTrustedOnlyForTheSameFiles) {
+    ContentDir dir;
+    const std::string record = dir.PathOf("check-record");
+    ASSERT_EQ(ContentLoader::CheckAll(dir.Dir(), record), ContentLoader::Check::Full);
+    ASSERT_EQ(ContentLoader::CheckAll(dir.Dir(), record), ContentLoader::Check::Remembered);
+    GetParam().change(dir, record);
+    EXPECT_EQ(ContentLoader::CheckAll(dir.Dir(), record), GetParam().next);
+    EXPECT_EQ(ContentLoader::CheckAll(dir.Dir(), record), ContentLoader::Check::Remembered);
+    // No temporary file is left beside the record.
+    for (const auto& entry : fs::directory_iterator(dir.Dir()))
+        EXPECT_EQ(entry.path().filename().string().find("check-record.tmp"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PassRecord, ::testing::ValuesIn(kRecordCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PassRecord, OneThatCannotBeWrittenOnlyCostsAFullCheck) {
+    ContentDir dir;
+    // A folder where the record should be, and a record in a folder that does not exist.
+    fs::create_directories(dir.PathOf("check-record"));
+    for (const std::string& record : {dir.PathOf("check-record"), dir.PathOf("missing/check-record")}) {
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(ContentLoader::CheckAll(dir.Dir(), record), ContentLoader::Check::Full) << record;
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(dir.PathOf("check-record")));
+    EXPECT_EQ(ContentLoader::CheckAll(dir.Dir()), ContentLoader::Check::Full) << "no record asked for";
+}
 
 TEST(ContentLoader, MessageReadsFileFieldProblem) {
     ContentDir dir;
