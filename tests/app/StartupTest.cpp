@@ -1,5 +1,5 @@
-// The game checks its content at start-up and remembers a pass in the data directory; a file
-// broken after that must still stop the next start with the same message.
+// What a start of the game does before its first frame: the content check it remembers in the
+// data directory, and the libraries it loads.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -23,7 +23,8 @@ std::string TempDir() {
 
 }  // namespace
 
-TEST(StartupCheck, AFileBrokenAfterARememberedPassStillStopsTheGame) {
+// A file broken after a remembered pass must still stop the next start with the same message.
+TEST(Startup, AFileBrokenAfterARememberedPassStillStopsTheGame) {
     const fs::path root = TempDir();
     const fs::path content = root / "content";
     const fs::path data = root / "data";
@@ -57,4 +58,32 @@ TEST(StartupCheck, AFileBrokenAfterARememberedPassStillStopsTheGame) {
     const ProcessRun mended = RunGameBinary(args);
     EXPECT_EQ(mended.status, 0) << mended.out;
     fs::remove_all(root);
+}
+
+// A headless game opens no window, sound device or font, so it must not load the libraries behind
+// them; a windowed one loads them when it opens its window, and draws.
+TEST(Startup, OnlyAWindowedGameLoadsTheWindowAndSoundLibraries) {
+    const fs::path data = TempDir();
+    const fs::path shot = data / "shot.png";
+    struct Case {
+        std::string args;
+        std::string environment;
+        bool loadsThem;
+    };
+    const Case cases[] = {
+        {"--headless --fast", "LD_DEBUG=files", false},
+        {"--level 1 --screenshot " + shot.string(),
+         "LD_DEBUG=files SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy", true},
+    };
+    for (const Case& c : cases) {
+        const std::string args = c.args + " --frames 2 --log-level error --data-dir " + data.string();
+        const ProcessRun run = RunGameBinary(args, c.environment);
+        EXPECT_EQ(run.status, 0) << args << "\n" << run.out.substr(0, 2000);
+        for (const char* library : {"libSDL2-2.0.so", "libSDL2_ttf-2.0.so"}) {
+            EXPECT_EQ(run.out.find(library) != std::string::npos, c.loadsThem) << args << ": " << library;
+        }
+    }
+    std::error_code ec;
+    EXPECT_GT(fs::file_size(shot, ec), 1000u) << "the windowed game drew its frame";
+    fs::remove_all(data);
 }
