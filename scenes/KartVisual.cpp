@@ -42,13 +42,12 @@ void KartVisual::LateUpdate() {
     frontSpin_ = std::fmod(frontSpin_ + glm::degrees(travelled / std::max(0.05f, frontRadius)), 360.0f);
     rearSpin_ = std::fmod(rearSpin_ + glm::degrees(travelled / std::max(0.05f, rearRadius)), 360.0f);
     const float steer = std::clamp(car->steerInput, -1.0f, 1.0f) * maxSteerDegrees;
-    for (int i = 0; i < 4; ++i) {
-        tw::GameObject* wheel = wheels[static_cast<size_t>(i)].get();
-        if (!wheel) continue;
-        const bool front = i == FrontLeft || i == FrontRight;
-        const glm::quat roll =
-            glm::angleAxis(glm::radians(front ? frontSpin_ : rearSpin_), glm::vec3(1, 0, 0));
-        wheel->transform.localRotation =
-            (front ? tw::Transform::YawRotation(steer) : glm::quat(1, 0, 0, 0)) * roll;
-    }
+    // Both wheels of a pair turn alike, so each pair's turn is worked out once.
+    const glm::quat front =
+        tw::Transform::YawRotation(steer) * glm::angleAxis(glm::radians(frontSpin_), glm::vec3(1, 0, 0));
+    const glm::quat rear =
+        glm::quat(1, 0, 0, 0) * glm::angleAxis(glm::radians(rearSpin_), glm::vec3(1, 0, 0));
+    for (int i = 0; i < 4; ++i)
+        if (tw::GameObject* wheel = wheels[static_cast<size_t>(i)].get())
+            wheel->transform.localRotation = i == FrontLeft || i == FrontRight ? front : rear;
 }

@@ -12,6 +12,7 @@
 #include "race/GUIManager.h"
 #include "race/GameManager.h"
 #include "tracking/HealthBarFollow.h"
+#include "tracking/ScreenProjection.h"
 
 namespace {
 // As the renderer sizes the floating labels: metres of text per unit of character size, and the
@@ -24,97 +25,31 @@ bool Overlap(const tw::Rect& a, const tw::Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-bool UnderCanvas(const tw::GameObject& o) {
-    return o.GetComponentInParent<tw::Canvas>() != nullptr;
-}
-
-// What a widget's rectangles are worked out from: the nearest canvas at or above its object (its
-// scale, and its rectangle, or the screen's without one) and the first widget on the parent object.
-struct Within {
-    const tw::Canvas* canvas = nullptr;
-    float scale = 1.0f;
-    tw::Rect canvasRect;
-    bool parentWidget = false;
-    tw::Rect parentRect;  // that widget's CanvasRect
-};
-
-Within OwnCanvas(const tw::GameObject& o, Within w) {
-    if (const tw::Canvas* c = o.GetComponent<tw::Canvas>(); c && c != w.canvas) {
-        w.canvas = c;
-        w.scale = c->ScaleFactor();
-        w.canvasRect = c->CanvasRect();
-    }
-    return w;
-}
-
-// The screen rectangles of the visible widgets in o and below, each one's ScreenRect() built on its
-// parent's rectangle rather than from the canvas down again. o is active in the hierarchy.
-void Collect(const tw::GameObject& o, const Within& within, std::vector<tw::Rect>& out) {
-    // The health bars over the karts travel with their labels.
-    if (o.GetComponent<HealthBarFollow>()) return;
-    const Within here = OwnCanvas(o, within);
-    const tw::Rect parentRect = within.parentWidget ? within.parentRect : here.canvasRect;
-    Within below = here;
-    below.parentWidget = false;
-    for (const auto& c : o.components()) {
-        const tw::Widget* w = c->As<tw::Widget>();
-        if (!w || w->IsDestroyed()) continue;
-        const tw::Rect cr = w->CanvasRectIn(parentRect);
-        if (!below.parentWidget) {
-            below.parentWidget = true;
-            below.parentRect = cr;
-        }
-        const float s = here.scale;
-        const tw::Rect r{cr.x * s, cr.y * s, cr.width * s, cr.height * s};
-        const bool fullScreen = r.width >= static_cast<float>(tw::Device::screenWidth()) * 0.95f &&
-                                r.height >= static_cast<float>(tw::Device::screenHeight()) * 0.95f;
-        // A clear holder spanning the screen is no panel; its contents are.
-        if (w->isActiveAndEnabled() && r.width > 0 && r.height > 0 && !(fullScreen && w->color.a < 0.05f))
-            out.push_back(r);
-    }
-    for (const tw::GameObject* child : o.children())
-        if (child->activeSelf() && !child->IsDestroyed()) Collect(*child, below, out);
-}
-
-// GetComponentsInChildren<Widget>() into a list kept by the caller (emptied first).
-const std::vector<tw::Widget*>& WidgetsIn(const tw::GameObject& o, std::vector<tw::Widget*>& out,
-                                          bool top = true) {
-    if (top) out.clear();
-    if (!o.activeInHierarchy()) return out;
+// GetComponentsInChildren<Widget>() into a list kept by the caller.
+void WidgetsIn(const tw::GameObject& o, std::vector<tw::Widget*>& out) {
+    if (!o.activeInHierarchy()) return;
     for (const auto& c : o.components())
         if (tw::Widget* w = c->As<tw::Widget>(); w && !w->IsDestroyed()) out.push_back(w);
-    for (const tw::GameObject* child : o.children()) WidgetsIn(*child, out, false);
-    return out;
+    for (const tw::GameObject* child : o.children()) WidgetsIn(*child, out);
 }
 
-void CollectPanel(const tw::GameObject& panel, std::vector<tw::Rect>& out) {
-    if (!panel.activeInHierarchy()) return;
-    Within w;
-    w.canvasRect = {0, 0, static_cast<float>(tw::Device::screenWidth()),
-                    static_cast<float>(tw::Device::screenHeight())};
-    if (const tw::GameObject* parent = panel.parent()) {
-        if (const tw::Canvas* c = parent->GetComponentInParent<tw::Canvas>()) {
-            w.canvas = c;
-            w.scale = c->ScaleFactor();
-            w.canvasRect = c->CanvasRect();
-        }
-        if (const tw::Widget* pw = parent->GetComponent<tw::Widget>()) {
-            w.parentWidget = true;
-            w.parentRect = pw->CanvasRect();
-        }
-    }
-    Collect(panel, w, out);
+float PixelsPerMetreAtOne(float fieldOfView, float screenHeight) {
+    return screenHeight * 0.5f / std::tan(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)) * 0.5f);
+}
+
+tw::Rect LabelRectAt(glm::vec2 p, float distance, float characterSize, size_t characters,
+                     float pixelsPerMetreAtOne) {
+    const float perMetre = pixelsPerMetreAtOne / std::max(0.1f, distance);
+    const float size = std::clamp(characterSize * kLabelMetres * perMetre, kLabelMinPixels, kLabelMaxPixels);
+    const float width = size * kLetterWidth * static_cast<float>(std::max<size_t>(1, characters));
+    return {p.x - width * 0.5f, p.y - size * 0.5f, width, size};
 }
 }  // namespace
 
 tw::Rect RaceHudLayout::LabelRect(glm::vec2 p, float distance, float characterSize, size_t characters,
                                   float fieldOfView, float screenHeight) {
-    const float perMetre = screenHeight * 0.5f /
-                           std::tan(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)) * 0.5f) /
-                           std::max(0.1f, distance);
-    const float size = std::clamp(characterSize * kLabelMetres * perMetre, kLabelMinPixels, kLabelMaxPixels);
-    const float width = size * kLetterWidth * static_cast<float>(std::max<size_t>(1, characters));
-    return {p.x - width * 0.5f, p.y - size * 0.5f, width, size};
+    return LabelRectAt(p, distance, characterSize, characters,
+                       PixelsPerMetreAtOne(fieldOfView, screenHeight));
 }
 
 std::string RaceHudLayout::GoalSentence(MatchType type) {
@@ -191,19 +126,22 @@ void RaceHudLayout::PlaceSpeed() {
     if (tw::Widget* unit = speedUnit.get()) unit->anchoredPosition.y = narrow ? unitRaisedY : unitLowY;
 }
 
+// The mark groups are filled from lists the scene keeps, and what the marks are restored to is
+// kept per mark, so a frame allocates nothing and looks nothing up twice.
 void RaceHudLayout::FadeLabels() {
     const tw::Camera* camera = viewCamera.get();
     if (!camera) return;
+    tw::Scene& scene = gameObject().scene();
     const float w = static_cast<float>(tw::Device::screenWidth()),
                 h = static_cast<float>(tw::Device::screenHeight());
-    // Working lists are kept between frames, so a frame allocates nothing.
     std::vector<tw::Rect>& hud = hud_;
     hud.clear();
-    for (const auto& p : panels)
-        if (const tw::GameObject* o = p.get()) CollectPanel(*o, hud);
+    panelRects_.resize(panels.size());
+    for (size_t i = 0; i < panels.size(); ++i)
+        if (const tw::GameObject* o = panels[i].get()) panelRects_[i].AppendTo(*o, hud);
     // The minimap is drawn straight to the screen while the race is in play.
     if (const GameManager* gm = GameManager::Live(); gm && gm->gameState == GameState::GamePlay)
-        if (const GUIManager* map = gameObject().scene().FindObjectOfType<GUIManager>(); map)
+        if (const GUIManager* map = scene.FindObjectOfType<GUIManager>(); map)
             hud.push_back(GUIManager::MiniMapRect(w, h));
 
     // Everything that floats over one kart (its name, its place, its health bar) is one group:
@@ -215,44 +153,74 @@ void RaceHudLayout::FadeLabels() {
     }
     groups_.clear();
     std::vector<Group>& groups = groups_;
+    size_t lastGroup = 0;
     auto groupOf = [&](const tw::GameObject* kart) -> Group& {
-        for (Group& g : groups)
-            if (g.kart == kart) return g;
+        // A kart's marks mostly come one after another.
+        if (lastGroup < groups.size() && groups[lastGroup].kart == kart) return groups[lastGroup];
+        for (size_t i = 0; i < groups.size(); ++i)
+            if (groups[i].kart == kart) {
+                lastGroup = i;
+                return groups[i];
+            }
         if (spareGroups_.empty()) spareGroups_.emplace_back();
         groups.push_back(std::move(spareGroups_.back()));
         spareGroups_.pop_back();
         groups.back().kart = kart;
         groups.back().distance = 0.0f;
+        lastGroup = groups.size() - 1;
         return groups.back();
     };
-    gameObject().scene().CollectObjectsOfType(labels_);
-    for (tw::TextMesh* label : labels_) {
+    // A label under a canvas is part of the screen, not a mark.
+    scene.CollectObjectsOfType(canvases_, true);
+    auto underCanvas = [&](const tw::GameObject& o) {
+        for (const tw::GameObject* p = &o; p; p = p->parent())
+            for (const tw::Canvas* c : canvases_)
+                if (&c->gameObject() == p) return true;
+        return false;
+    };
+    scene.CollectObjectsOfType(labels_);
+    if (labels_ != slotLabels_) {
+        slotLabels_ = labels_;
+        labelSlots_.assign(labels_.size(), LabelSlot{});
+    }
+    for (size_t i = 0; i < labels_.size(); ++i) {
+        tw::TextMesh* label = labels_[i];
         tw::GameObject& o = label->gameObject();
-        if (UnderCanvas(o)) continue;
-        alpha_.try_emplace(label, label->color.a);
-        const float height = labelHeight_.try_emplace(label, o.transform.localPosition.y).first->second;
+        if (underCanvas(o)) continue;
+        LabelSlot& slot = labelSlots_[i];
+        if (!slot.alpha) {
+            slot.alpha = &alpha_.try_emplace(label, label->color.a).first->second;
+            slot.height = &labelHeight_.try_emplace(label, o.transform.localPosition.y).first->second;
+        }
         if (label->text.empty()) {
             label->color.a = 0.0f;
             continue;
         }
-        groupOf(o.parent() ? o.parent() : &o).marks.push_back({label, nullptr, height});
+        groupOf(o.parent() ? o.parent() : &o)
+            .marks.push_back({label, nullptr, *slot.height, slot.alpha, 0, 0});
     }
-    gameObject().scene().CollectObjectsOfType(bars_);
+    scene.CollectObjectsOfType(bars_);
+    parts_.clear();
+    partAlpha_.clear();
     for (HealthBarFollow* bar : bars_) {
         const tw::GameObject* kart = bar->target.get();
         if (!bar->gameObject().activeInHierarchy() || !kart || !kart->activeInHierarchy()) continue;
         bool drawn = false;
+        const size_t first = parts_.size();
         WidgetsIn(bar->gameObject(), parts_);
-        for (tw::Widget* part : parts_) {
-            const float alpha = widgetAlpha_.try_emplace(part, part->color.a).first->second;
-            drawn = drawn || (part->isActiveAndEnabled() && alpha > 0.0f);
+        for (size_t i = first; i < parts_.size(); ++i) {
+            tw::Widget* part = parts_[i];
+            float* alpha = &widgetAlpha_.try_emplace(part, part->color.a).first->second;
+            partAlpha_.push_back(alpha);
+            drawn = drawn || (part->isActiveAndEnabled() && *alpha > 0.0f);
         }
-        if (drawn) groupOf(kart).marks.push_back({nullptr, bar, bar->worldOffset.y});
+        if (drawn)
+            groupOf(kart).marks.push_back({nullptr, bar, bar->worldOffset.y, nullptr, first, parts_.size()});
     }
 
     constexpr float kGap = 2.0f;
-    const float pixelsPerMetreAtOne =
-        h * 0.5f / std::tan(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    const ScreenProjection& project = ScreenProjection::Of(*camera, w, h);
+    const float pixelsPerMetreAtOne = PixelsPerMetreAtOne(camera->fieldOfView, h);
     for (Group& g : groups) {
         std::sort(g.marks.begin(), g.marks.end(),
                   [](const Mark& a, const Mark& b) { return a.height < b.height; });
@@ -260,17 +228,19 @@ void RaceHudLayout::FadeLabels() {
         float top = 0.0f;  // screen y of the top of the marks placed so far
         for (size_t i = 0; i < g.marks.size(); ++i) {
             Mark& m = g.marks[i];
-            const glm::vec3 p = camera->WorldToScreenPoint(base + glm::vec3(0.0f, m.height, 0.0f), w, h);
+            const glm::vec3 p = project(base + glm::vec3(0.0f, m.height, 0.0f));
             if (i == 0) g.distance = p.z;
             if (p.z <= camera->nearClip) break;
             tw::Rect r;
+            tw::Widget* holder = nullptr;
+            float scale = 1.0f;
             if (m.label) {
-                r = LabelRect({p.x, p.y}, p.z, m.label->characterSize, m.label->text.size(),
-                              camera->fieldOfView, h);
+                r = LabelRectAt({p.x, p.y}, p.z, m.label->characterSize, m.label->text.size(),
+                                pixelsPerMetreAtOne);
             } else {
-                const tw::Widget* holder = m.bar->GetComponent<tw::Widget>();
+                holder = m.bar->GetComponent<tw::Widget>();
                 const tw::Canvas* canvas = holder ? holder->canvas() : nullptr;
-                const float scale = canvas && canvas->ScaleFactor() > 0.0f ? canvas->ScaleFactor() : 1.0f;
+                scale = canvas && canvas->ScaleFactor() > 0.0f ? canvas->ScaleFactor() : 1.0f;
                 const glm::vec2 size = holder ? holder->sizeDelta * scale : glm::vec2(0.0f);
                 r = {p.x - size.x * 0.5f, p.y - size.y * 0.5f, size.x, size.y};
             }
@@ -282,9 +252,7 @@ void RaceHudLayout::FadeLabels() {
             if (m.label) {
                 m.label->gameObject().transform.localPosition.y =
                     m.height + lift * std::max(0.1f, p.z) / pixelsPerMetreAtOne;
-            } else if (tw::Widget* holder = m.bar->GetComponent<tw::Widget>()) {
-                const tw::Canvas* canvas = holder->canvas();
-                const float scale = canvas && canvas->ScaleFactor() > 0.0f ? canvas->ScaleFactor() : 1.0f;
+            } else if (holder) {
                 holder->anchoredPosition = glm::vec2(p.x, p.y - lift) / scale;
             }
             g.rects.push_back(r);
@@ -305,10 +273,9 @@ void RaceHudLayout::FadeLabels() {
         if (g.rects.size() != g.marks.size()) continue;  // behind the camera: not drawn
         const bool visible = !touches(g.rects, hud) && !touches(g.rects, shown);
         for (const Mark& m : g.marks) {
-            if (m.label) m.label->color.a = visible ? alpha_[m.label] : 0.0f;
-            if (m.bar)
-                for (tw::Widget* part : WidgetsIn(m.bar->gameObject(), parts_))
-                    part->color.a = visible ? widgetAlpha_[part] : 0.0f;
+            if (m.label) m.label->color.a = visible ? *m.alpha : 0.0f;
+            for (size_t i = m.firstPart; i < m.endPart; ++i)
+                parts_[i]->color.a = visible ? *partAlpha_[i] : 0.0f;
         }
         if (visible) shown.insert(shown.end(), g.rects.begin(), g.rects.end());
     }

@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/ui/Widgets.h"
 #include "race/LevelData.h"
+#include "scenes/HudPanelRects.h"
 
 namespace tw {
 class Camera;
@@ -72,7 +73,9 @@ class RaceHudLayout : public tw::Component {
     struct Mark {
         tw::TextMesh* label = nullptr;
         HealthBarFollow* bar = nullptr;
-        float height = 0.0f;  // above the kart, as built
+        float height = 0.0f;                // above the kart, as built
+        const float* alpha = nullptr;       // a label's own alpha
+        size_t firstPart = 0, endPart = 0;  // a bar's widgets in parts_
     };
     struct Group {
         const tw::GameObject* kart = nullptr;
@@ -80,11 +83,20 @@ class RaceHudLayout : public tw::Component {
         std::vector<tw::Rect> rects;
         float distance = 0.0f;
     };
+    // Where each label's own alpha and height are kept, while the scene's list of labels is the same.
+    struct LabelSlot {
+        const float* alpha = nullptr;
+        const float* height = nullptr;
+    };
     // Working lists kept between frames.
     std::vector<Group> groups_, spareGroups_;
-    std::vector<tw::TextMesh*> labels_;
+    std::vector<tw::TextMesh*> labels_, slotLabels_;
+    std::vector<LabelSlot> labelSlots_;
+    std::vector<tw::Canvas*> canvases_;
     std::vector<HealthBarFollow*> bars_;
-    std::vector<tw::Widget*> parts_;
+    std::vector<tw::Widget*> parts_;         // the widgets of every bar in a group
+    std::vector<const float*> partAlpha_;    // and their own alphas
+    std::vector<HudPanelRects> panelRects_;  // one for each of `panels`
     std::vector<tw::Rect> hud_, shown_;
     bool startInfoFilled_ = false;
 };

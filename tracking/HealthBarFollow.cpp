@@ -3,6 +3,7 @@
 #include "engine/Device.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Widget.h"
+#include "tracking/ScreenProjection.h"
 
 namespace {
 const glm::vec2 kOffScreen{-10000.0f, -10000.0f};
@@ -20,7 +21,7 @@ void HealthBarFollow::LateUpdate() {
         widget->anchoredPosition = kOffScreen;
         return;
     }
-    const glm::vec3 screen = cam->WorldToScreenPoint(t->transform.position() + worldOffset, w, h);
+    const glm::vec3 screen = ScreenProjection::Of(*cam, w, h)(t->transform.position() + worldOffset);
     tw::Canvas* canvas = widget->canvas();
     const float scale = canvas && canvas->ScaleFactor() > 0.0f ? canvas->ScaleFactor() : 1.0f;
     widget->anchoredPosition = screen.z > 0.0f ? glm::vec2(screen.x, screen.y) / scale : kOffScreen;

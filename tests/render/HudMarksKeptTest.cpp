@@ -1,0 +1,188 @@
+// What the race HUD keeps between frames to place the kart marks: the panels' rectangles and the
+// camera's projection. Both must always give what working them out afresh gives, bit for bit.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Device.h"
+#include "engine/Engine.h"
+#include "engine/HeadlessRunner.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Widgets.h"
+#include "scenes/HudPanelRects.h"
+#include "tracking/HealthBarFollow.h"
+#include "tracking/ScreenProjection.h"
+
+namespace {
+
+bool SameBits(const std::vector<tw::Rect>& a, const std::vector<tw::Rect>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (auto [x, y] : {std::pair{a[i].x, b[i].x},
+                            {a[i].y, b[i].y},
+                            {a[i].width, b[i].width},
+                            {a[i].height, b[i].height}})
+            if (std::bit_cast<unsigned>(x) != std::bit_cast<unsigned>(y)) return false;
+    return true;
+}
+
+class KeptPanelRects : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tw::Engine::Reset();
+        tw::Device::SetScreenSize(1280, 720);
+        tw::SceneManager::Register("Hud", [this](tw::Scene& s) {
+            tw::GameObject* root = s.CreateObject("Canvas");
+            canvas = root->AddComponent<tw::Canvas>();
+            canvas->matchShorterSide = true;
+            panel = s.CreateObject("Panel", root);
+            auto* holder = panel->AddComponent<tw::Image>();
+            holder->Stretch();
+            holder->color.a = 0.0f;  // a clear holder over the whole screen
+            box = Picture(s, panel, "Box", {0, 0}, {200, 80});
+            inner = Picture(s, &box->gameObject(), "Inner", {10, 0}, {50, 20});
+            other = Picture(s, panel, "Other", {300, 100}, {120, 120});
+            hidden = Picture(s, panel, "Hidden", {-300, 100}, {90, 40});
+            hidden->gameObject().SetActive(false);
+            tw::GameObject* bar = Picture(s, panel, "Bar", {0, 200}, {90, 12})->gameObject().handle().get();
+            bar->AddComponent<HealthBarFollow>();
+            Picture(s, bar, "Fill", {0, 0}, {90, 12});
+        });
+        tw::SceneManager::LoadSceneNow("Hud");
+        scene = tw::SceneManager::ActiveScene();
+    }
+    void TearDown() override { tw::Engine::Reset(); }
+
+    static tw::Image* Picture(tw::Scene& s, tw::GameObject* parent, const std::string& name, glm::vec2 at,
+                              glm::vec2 size) {
+        auto* image = s.CreateObject(name, parent)->AddComponent<tw::Image>();
+        image->anchoredPosition = at;
+        image->sizeDelta = size;
+        return image;
+    }
+
+    tw::Scene* scene = nullptr;
+    tw::Canvas* canvas = nullptr;
+    tw::GameObject* panel = nullptr;
+    tw::Image *box = nullptr, *inner = nullptr, *other = nullptr, *hidden = nullptr;
+    tw::HeadlessRunner runner;
+};
+
+// Every kind of change a HUD meets, one after another on the same panel: after each, the kept
+// rectangles are a fresh walk's, and a frame in which nothing changed walks nothing.
+TEST_F(KeptPanelRects, FollowEveryChangeExactlyAndWalkNothingWhenNothingChanged) {
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"moved", [&] { box->anchoredPosition.x += 0.25f; }},
+        {"resized", [&] { other->sizeDelta.y = 40.0f; }},
+        {"anchors", [&] { inner->anchorMax = glm::vec2(1.0f); }},
+        {"pivot", [&] { other->pivot = glm::vec2(0.0f, 1.0f); }},
+        {"zero size", [&] { inner->sizeDelta = glm::vec2(0.0f); }},
+        {"-0 size", [&] { inner->sizeDelta.x = -0.0f; }},
+        {"holder shown", [&] { panel->GetComponent<tw::Image>()->color.a = 0.5f; }},
+        {"holder clear", [&] { panel->GetComponent<tw::Image>()->color.a = 0.01f; }},
+        {"switched off", [&] { box->SetEnabled(false); }},
+        {"switched on", [&] { box->SetEnabled(true); }},
+        {"child shown", [&] { hidden->gameObject().SetActive(true); }},
+        {"parent hidden", [&] { box->gameObject().SetActive(false); }},
+        {"parent shown", [&] { box->gameObject().SetActive(true); }},
+        {"child added",
+         [&] {
+             Picture(*scene, &other->gameObject(), "New", {5, 5}, {30, 30});
+         }},
+        {"widget added", [&] { other->gameObject().AddComponent<tw::Text>()->sizeDelta = glm::vec2(7.0f); }},
+        {"reparented", [&] { inner->gameObject().SetParent(&other->gameObject(), false); }},
+        {"destroyed", [&] { scene->Destroy(&hidden->gameObject()); }},
+        {"becomes a bar", [&] { other->gameObject().AddComponent<HealthBarFollow>(); }},
+        {"bar no more", [&] { scene->Destroy(other->gameObject().GetComponent<HealthBarFollow>()); }},
+        {"canvas reference", [&] { canvas->referenceResolution = glm::vec2(1000.0f, 800.0f); }},
+        {"canvas rule", [&] { canvas->matchShorterSide = false; }},
+        {"screen", [] { tw::Device::SetScreenSize(720, 1280); }},
+        {"nothing again", [] {}},
+    };
+    HudPanelRects kept;
+    std::vector<tw::Rect> got;
+    kept.AppendTo(*panel, got);
+    for (const auto& c : cases) {
+        c.change();
+        runner.StepFrame();  // destruction waits for the end of a frame
+        std::vector<tw::Rect> fresh, before = got;
+        HudPanelRects::Fresh(*panel, fresh);
+        got.clear();
+        kept.AppendTo(*panel, got);
+        EXPECT_TRUE(SameBits(got, fresh)) << c.what;
+        const bool same = SameBits(before, fresh);
+        if (std::string(c.what).rfind("nothing", 0) == 0) {
+            EXPECT_TRUE(same) << c.what;
+            EXPECT_TRUE(kept.reused()) << c.what;
+        } else {
+            EXPECT_FALSE(kept.reused()) << c.what;
+        }
+    }
+    // A panel switched off has no rectangles; on again, they are as before.
+    panel->SetActive(false);
+    got.clear();
+    kept.AppendTo(*panel, got);
+    EXPECT_TRUE(got.empty());
+    panel->SetActive(true);
+    std::vector<tw::Rect> fresh;
+    HudPanelRects::Fresh(*panel, fresh);
+    kept.AppendTo(*panel, got);
+    EXPECT_TRUE(SameBits(got, fresh));
+}
+
+TEST(KeptProjection, GivesWhatTheCameraGivesAndFollowsItsMoves) {
+    tw::Engine::Reset();
+    tw::SceneManager::Register("Eye",
+                               [](tw::Scene& s) { s.CreateObject("Eye")->AddComponent<tw::Camera>(); });
+    tw::SceneManager::LoadSceneNow("Eye");
+    tw::Camera* camera = tw::SceneManager::ActiveScene()->FindObjectOfType<tw::Camera>();
+    const glm::vec3 points[] = {{0, 0, 10}, {3, -2, 40}, {-50, 8, 300},
+                                {0, 1, 0},  {2, 2, -5},  {1e-3f, 0, 0.3f}};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        float w, h;
+    } cases[] = {
+        {"as made", [] {}, 1280, 720},
+        {"moved",
+         [&] {
+             camera->transform().SetPosition({4, 3, -20});
+         },
+         1280, 720},
+        {"turned", [&] { camera->transform().SetYawDegrees(37.0f); }, 1280, 720},
+        {"wider", [&] { camera->fieldOfView = 71.5f; }, 1280, 720},
+        {"nearer clip", [&] { camera->nearClip = 0.05f; }, 1280, 720},
+        {"upright screen", [] {}, 720, 1280},
+        {"flat", [&] { camera->orthographic = true; }, 720, 1280},
+        {"flat, larger", [&] { camera->orthographicSize = 80.0f; }, 720, 1280},
+        {"parent moved",
+         [&] {
+             tw::GameObject* rig = tw::SceneManager::ActiveScene()->CreateObject("Rig");
+             camera->gameObject().SetParent(rig, false);
+             rig->transform.localPosition = {0, 10, 0};
+         },
+         720, 1280},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        for (const glm::vec3& p : points) {
+            const glm::vec3 want = camera->WorldToScreenPoint(p, c.w, c.h);
+            const glm::vec3 got = ScreenProjection::Of(*camera, c.w, c.h)(p);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(std::bit_cast<unsigned>(got[i]), std::bit_cast<unsigned>(want[i]))
+                    << c.what << " point " << p.x << "," << p.y << "," << p.z << " [" << i << "]";
+        }
+    }
+    tw::Engine::Reset();
+}
+
+}  // namespace
