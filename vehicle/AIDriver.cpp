@@ -21,12 +21,13 @@ namespace {
 constexpr float kStuckSpeed = 1.0f;  // m/s
 constexpr float kStuckSeconds = 1.5f;
 constexpr float kReverseSeconds = 1.0f;
-constexpr float kPlanDecel = 11.0f;         // m/s^2 the driver plans to brake with
-constexpr float kCurvatureHalfSpan = 4.0f;  // m either side, at least, when reading a curvature
-constexpr float kSampleStep = 3.0f;         // m between corner samples
-constexpr float kSideGap = 2.8f;            // m between kart centres when side by side
-constexpr float kMaxOffset = 3.5f;          // m the line may move off the route
-constexpr float kOffsetRate = 2.5f;         // m/s the line moves sideways
+constexpr float kPlanDecel = 11.0f;          // m/s^2 the driver plans to brake with
+constexpr float kCurvatureHalfSpan = 4.0f;   // m either side, at least, when reading a curvature
+constexpr float kStraightCurvature = 1e-3f;  // 1/m: gentler than this, nothing to slow for
+constexpr float kBrakeMargin = 2.0f;         // m the driver allows before its braking bites
+constexpr float kSideGap = 2.8f;             // m between kart centres when side by side
+constexpr float kMaxOffset = 3.5f;           // m the line may move off the route
+constexpr float kOffsetRate = 2.5f;          // m/s the line moves sideways
 constexpr float kRivalRefreshSeconds = 1.0f;
 constexpr float kPi = 3.14159265f;
 // Chasing.
@@ -146,6 +147,10 @@ void AIDriver::Awake() {
     }
 }
 
+void AIDriver::OnEnable() {
+    enabledMidFrame_ = Time::inFixedStep ? Time::frameCount : -1;
+}
+
 void AIDriver::OnDisable() {
     // Hand the kart back without a foot left on the pedals; a hard stop set by the race stays.
     CarController* car = car_.get();
@@ -164,6 +169,12 @@ void AIDriver::RefreshRivals() {
 }
 
 void AIDriver::FixedUpdate() {
+    if (stepFrame_ != Time::frameCount) {
+        stepFrame_ = Time::frameCount;
+        step_ = 0;
+    } else {
+        ++step_;
+    }
     CarController* car = car_.get();
     if (!car) {
         if ((car = GetComponent<CarController>())) car_ = car->HandleAs<CarController>();
@@ -240,36 +251,104 @@ float AIDriver::SteerTowards(const CarController& car, const glm::vec3& target) 
     return std::clamp(steer, -1.0f, 1.0f);
 }
 
-float AIDriver::SafeSpeed(const CarController& car, const WaypointRoute& r) const {
-    const float v = std::max(0.0f, car.forwardSpeed());
+const AIDriver::SpeedPlan& AIDriver::Plan(const CarController& car, WaypointRoute& r) {
     const float cornerGrip = 0.78f + 0.22f * skill_;
-    const float horizon = std::max(30.0f, v * v / (2.0f * kPlanDecel) + 20.0f);
-    // Read the turn over at least a segment or so: a route is a polyline, and a span that catches a
+    const uint32_t tuning[4] = {std::bit_cast<uint32_t>(car.topSpeedKmh), std::bit_cast<uint32_t>(car.grip),
+                                std::bit_cast<uint32_t>(car.steering), std::bit_cast<uint32_t>(cornerGrip)};
+    const unsigned long long revision = r.Revision();
+    if (plan_.route.get() == &r && plan_.revision == revision &&
+        std::equal(std::begin(tuning), std::end(tuning), std::begin(plan_.tuning)))
+        return plan_;
+    plan_.route = r.HandleAs<WaypointRoute>();
+    plan_.revision = revision;
+    std::copy(std::begin(tuning), std::end(tuning), std::begin(plan_.tuning));
+
+    // Read a bend over at least a segment or so: a route is a polyline, and a span that catches a
     // single corner point would see the whole bend in a few metres.
     const int segments = r.loop ? r.Count() : r.Count() - 1;
     const float span =
         std::max(kCurvatureHalfSpan, 0.75f * r.Length() / static_cast<float>(std::max(1, segments)));
-    float allowed = car.topSpeed() * 2.0f;
-    // No corner is taken slower than 2 m/s (the search's floor, when the kart can go that fast), so
-    // once even that speed, braked from over the distance left, is no lower than what is already
-    // allowed, nothing further ahead can lower it.
-    const bool floorHolds = car.topSpeed() >= 2.0f;
-    for (float s = 0.0f; s <= horizon; s += kSampleStep) {
-        if (floorHolds && std::sqrt(2.0f * 2.0f + 2.0f * kPlanDecel * std::max(0.0f, s - 2.0f)) >= allowed)
-            break;
-        const float at = progress_ + s;
-        const glm::vec3 d0 = r.DirectionAtDistance(at - span, &behindSegment_);
-        const glm::vec3 d1 = r.DirectionAtDistance(at + span, &aheadSegment_);
-        const float turn = std::acos(std::clamp(d0.x * d1.x + d0.z * d1.z, -1.0f, 1.0f));
-        const float curvature = turn / (2.0f * span);
-        if (curvature < 1e-3f) continue;
-        // The fastest speed whose cornering force the tyres hold and whose yaw rate the steering
-        // reaches.
-        const float lo = corners_.Speed(car, cornerGrip, curvature);
-        const float reach = std::max(0.0f, s - 2.0f);
-        allowed = std::min(allowed, std::sqrt(lo * lo + 2.0f * kPlanDecel * reach));
+    const WaypointRoute::Bends& bends = r.BendsAlong(span);
+    plan_.spacing = bends.spacing;
+    plan_.loop = r.loop;
+    const size_t n = bends.curvature.size();
+    constexpr float kNoLimit = std::numeric_limits<float>::infinity();
+    // The fastest speed whose cornering force the tyres hold and whose yaw rate the steering
+    // reaches, at each station (a nearly straight one limits nothing).
+    std::vector<float>& corner = planScratch_;
+    corner.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const float k = bends.curvature[i];
+        if (!(k >= kStraightCurvature)) {
+            corner[i] = kNoLimit;
+            continue;
+        }
+        const float lo = corners_.Speed(car, cornerGrip, k);
+        corner[i] = lo * lo;
     }
-    return allowed;
+    // Braking back from each bend: from the stations after i, the speed from which the planned
+    // braking reaches each one's corner speed, the braking starting kBrakeMargin metres on.
+    const float perStation = 2.0f * kPlanDecel * bends.spacing;
+    const size_t margin =
+        n == 0 ? 0 : static_cast<size_t>(std::lround(std::min(kBrakeMargin / bends.spacing, float(n))));
+    plan_.squared.assign(n, kNoLimit);
+    // braking[k]: the least over stations j >= k of corner[j] + 2 a (x_j - x_k), round the loop
+    // (two laps back reach every bend) or to the end of an open route.
+    float carried = kNoLimit;
+    for (size_t pass = r.loop ? 2 : 1; pass-- > 0;)
+        for (size_t k = n; k-- > 0;) {
+            carried = std::min(corner[k], carried + perStation);
+            if (pass == 0) plan_.squared[k] = carried;
+        }
+    // Within the margin the corner speed holds as it is; past it, the braking from i + margin.
+    std::vector<float> braking = plan_.squared;
+    for (size_t i = 0; i < n; ++i) {
+        float allowed = kNoLimit;
+        for (size_t t = 0; t < margin; ++t) {
+            size_t j = i + t;
+            if (j >= n) {
+                if (!plan_.loop) break;
+                j -= n;
+            }
+            allowed = std::min(allowed, corner[j]);
+        }
+        size_t j = i + margin;
+        if (j >= n && plan_.loop) j -= n;
+        if (j < n) allowed = std::min(allowed, braking[j]);
+        plan_.squared[i] = allowed;
+    }
+    return plan_;
+}
+
+float AIDriver::SafeSpeed(const CarController& car, WaypointRoute& r) {
+    const SpeedPlan& plan = Plan(car, r);
+    const float none = car.topSpeed() * 2.0f;
+    const size_t n = plan.squared.size();
+    if (n == 0) return none;
+    // Between two stations, the squared speeds in proportion (the nearer limit where only one has).
+    const float u = r.Wrap(progress_) / plan.spacing;
+    const size_t i = std::min(n - 1, static_cast<size_t>(std::max(0.0f, u)));
+    const size_t j = i + 1 < n ? i + 1 : (plan.loop ? 0 : i);
+    const float a = plan.squared[i], b = plan.squared[j];
+    const float squared = std::isinf(a) || std::isinf(b)
+                              ? std::min(a, b)
+                              : a + (b - a) * std::clamp(u - static_cast<float>(i), 0.0f, 1.0f);
+    return std::isinf(squared) ? none : std::min(none, std::sqrt(squared));
+}
+
+const AIDriver::Traffic& AIDriver::CurrentTraffic() {
+    Scene& scene = gameObject().scene();
+    AIDriver* lead = scene.FindObjectOfType<AIDriver>();
+    Traffic& t = lead ? lead->traffic_ : traffic_;
+    const bool counted = enabledMidFrame_ != Time::frameCount;
+    if (counted && t.frame == Time::frameCount && t.step == step_) return t;
+    scene.CollectObjectsOfType(t.cars);
+    t.karts.clear();
+    for (const CarController* c : t.cars) t.karts.push_back({c, &c->gameObject(), c->transform().position()});
+    // A count that may be off is never left for another driver to trust.
+    t.frame = counted ? Time::frameCount : -1;
+    t.step = step_;
+    return t;
 }
 
 float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r, float dt) {
@@ -288,13 +367,14 @@ float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r,
     followSpeed_ = 1e9f;
     const float reach = 4.0f + v * 0.6f;
     const glm::mat4 toLocal = t.WorldToLocal();  // this kart does not move during the walk
-    for (const auto& h : rivals_) {
-        const CarController* other = h.get();
-        if (!other) continue;
-        const glm::vec3 p = other->transform().position();
+    const GameObject* self = &gameObject();
+    for (const Traffic::Kart& k : CurrentTraffic().karts) {
+        const glm::vec3& p = k.position;
         const glm::vec3 local = glm::vec3(toLocal * glm::vec4(p, 1.0f));
         // The cheap test first: most rivals are nowhere near.
-        if (std::abs(local.x) > 4.0f || local.z < -2.5f || !other->gameObject().activeInHierarchy()) continue;
+        if (std::abs(local.x) > 4.0f || local.z < -2.5f || k.object == self) continue;
+        const CarController* other = k.car;
+        if (other->IsDestroyed() || !k.object->activeInHierarchy()) continue;
         if (local.z < 2.5f) {
             // Alongside: hold a gap rather than lean on it.
             const float theirs = lateral(p, progress_ + local.z);

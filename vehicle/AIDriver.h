@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -69,6 +70,7 @@ class AIDriver : public Component {
     void OnRescued();
 
     void Awake() override;
+    void OnEnable() override;
     void FixedUpdate() override;
     void OnDisable() override;
 
@@ -90,13 +92,41 @@ class AIDriver : public Component {
     // Another kart (not the target) within `reach` metres ahead; a negative reach looks behind.
     bool KartJustAhead(const CarController& car, float reach) const;
     float SteerTowards(const CarController& car, const glm::vec3& target) const;
-    float SafeSpeed(const CarController& car, const WaypointRoute& r) const;
+    // The fastest the kart should go here to take every bend ahead: read from the plan.
+    float SafeSpeed(const CarController& car, WaypointRoute& r);
+    // The fastest this driver may go at each of the route's bend stations and still brake in time
+    // for every bend ahead, squared (m^2/s^2; infinite where nothing needs slowing for). Made from
+    // the route's bends and the kart's corner speeds; made again when either changes.
+    struct SpeedPlan {
+        Handle<WaypointRoute> route;
+        unsigned long long revision = 0;
+        uint32_t tuning[4] = {};  // the bits of what the corner speeds depend on
+        float spacing = 0.0f;
+        bool loop = false;
+        std::vector<float> squared;
+    };
+    const SpeedPlan& Plan(const CarController& car, WaypointRoute& r);
     float OvertakeOffset(const CarController& car, const WaypointRoute& r, float dt);
     bool WallAhead(const CarController& car) const;
     // Watches for a stuck kart and runs the back-off; true while it is driving the kart.
     bool Recover(CarController& car, float desiredSteer, float dt, Command* out);
     void Apply(CarController& car, const Command& c);
     void RefreshRivals();
+    // Where every kart stands in this fixed step, gathered once for all the drivers of the scene
+    // (the first driver holds it). Only the physics step moves karts while the drivers step, so
+    // one gathering serves every driver until the next step.
+    struct Traffic {
+        struct Kart {
+            const CarController* car;
+            const GameObject* object;
+            glm::vec3 position;
+        };
+        int64_t frame = -1;
+        int step = -1;
+        std::vector<Kart> karts;
+        std::vector<CarController*> cars;  // kept, so a gathering allocates nothing
+    };
+    const Traffic& CurrentTraffic();
 
     Handle<CarController> car_;
     float skill_ = 0.5f;
@@ -114,11 +144,19 @@ class AIDriver : public Component {
     float lastBrake_ = 0.0f;
     float rivalRefresh_ = 0.0f;
     int recoveries_ = 0;
+    // This driver's fixed steps in the current frame, the same count for every driver that has
+    // stepped since the frame began; not to be trusted in a frame it was enabled partway through.
+    int64_t stepFrame_ = -1;
+    int step_ = 0;
+    int64_t enabledMidFrame_ = -1;
+    Traffic traffic_;
     std::vector<Handle<CarController>> rivals_;
     std::vector<CarController*> cars_;  // kept, so a refresh allocates nothing
-    mutable CornerSpeedTable corners_;
+    CornerSpeedTable corners_;
+    SpeedPlan plan_;
+    std::vector<float> planScratch_;
     // Where the route searches last found this kart's points: only a head start, never an answer.
-    mutable int aheadSegment_ = 0, behindSegment_ = 0, lineSegment_ = 0;
+    mutable int lineSegment_ = 0;
 
     ChasePhase phase_ = ChasePhase::Stage;
     float phaseTime_ = 0.0f;

@@ -1,7 +1,9 @@
 #include "vehicle/WaypointRoute.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/Time.h"
@@ -38,6 +40,7 @@ const std::vector<float>& WaypointRoute::Stations() const {
         checkedFrame_ = Time::frameCount;
         return stations_;
     }
+    if (!stationsValid_ || cachedLoop_ != loop || cachedPoints_ != points) ++revision_;
     const int segments = SegmentCount();
     stations_.assign(static_cast<size_t>(segments) + 1, 0.0f);
     for (int i = 0; i < segments; ++i)
@@ -79,6 +82,7 @@ float WaypointRoute::Wrap(float d) const {
 float WaypointRoute::WrapTo(float d, float length) const {
     if (length <= 0.0f || !std::isfinite(d)) return 0.0f;
     if (!loop) return std::clamp(d, 0.0f, length);
+    if (d >= 0.0f && d < length) return d;  // what fmod gives, without its cost
     d = std::fmod(d, length);
     return d < 0.0f ? d + length : d;
 }
@@ -223,6 +227,37 @@ glm::vec3 WaypointRoute::DirectionAtDistance(float d, int* segment) const {
     if (len < 1e-6f) return {0.0f, 0.0f, 1.0f};
     dir /= len;
     return {dir.x, 0.0f, dir.y};
+}
+
+unsigned long long WaypointRoute::Revision() const {
+    Stations();
+    return revision_;
+}
+
+const WaypointRoute::Bends& WaypointRoute::BendsAlong(float span) const {
+    const auto& stations = Stations();
+    if (bendsRevision_ == revision_ && std::bit_cast<uint32_t>(bends_.span) == std::bit_cast<uint32_t>(span))
+        return bends_;
+    bendsRevision_ = revision_;
+    bends_.span = span;
+    bends_.spacing = 0.0f;
+    bends_.curvature.clear();
+    const float length = stations.back();
+    if (!(length > 0.0f) || !std::isfinite(length) || !std::isfinite(span)) return bends_;
+    constexpr float kMostStations = 65536.0f;
+    const int intervals = static_cast<int>(std::clamp(std::ceil(length), 1.0f, kMostStations));
+    bends_.spacing = length / static_cast<float>(intervals);
+    const int count = loop ? intervals : intervals + 1;
+    bends_.curvature.resize(static_cast<size_t>(count));
+    int behind = 0, ahead = 0;
+    for (int i = 0; i < count; ++i) {
+        const float at = static_cast<float>(i) * bends_.spacing;
+        const glm::vec3 d0 = DirectionAtDistance(at - span, &behind);
+        const glm::vec3 d1 = DirectionAtDistance(at + span, &ahead);
+        const float turn = std::acos(std::clamp(d0.x * d1.x + d0.z * d1.z, -1.0f, 1.0f));
+        bends_.curvature[static_cast<size_t>(i)] = turn / (2.0f * span);
+    }
+    return bends_;
 }
 
 }  // namespace tw

@@ -33,6 +33,22 @@ class WaypointRoute : public Component {
     // Distance into [0, Length()) on a loop, clamped on an open route.
     float Wrap(float d) const;
 
+    // How sharply the route bends along its length, for planning ahead. Stations sit `spacing`
+    // metres apart from the start, about a metre (one lap on a loop; the start to the end, both
+    // included, otherwise). At each, the angle in radians between the headings `span` metres
+    // behind and ahead, per metre of route between them. Empty on a route with no length (or
+    // one that is not finite). Worked out on first use and kept until the points change or
+    // another span is asked for.
+    struct Bends {
+        float span = 0.0f;
+        float spacing = 0.0f;
+        std::vector<float> curvature;
+    };
+    const Bends& BendsAlong(float span) const;
+    // A new number whenever the points or `loop` have changed: whatever a caller built from the
+    // route stays good while this holds.
+    unsigned long long Revision() const;
+
   private:
     int SegmentCount() const;
     // Cumulative distance at the start of each segment, plus the total at the end.
@@ -49,6 +65,9 @@ class WaypointRoute : public Component {
     mutable long long checkedFrame_ = -1;
     mutable bool stationsValid_ = false;
     mutable bool stationsOrdered_ = false;  // finite and never decreasing: a walk finds what a search does
+    mutable unsigned long long revision_ = 0;
+    mutable Bends bends_;
+    mutable unsigned long long bendsRevision_ = 0;  // 0: not worked out
 };
 
 }  // namespace tw

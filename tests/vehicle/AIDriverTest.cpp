@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "engine/Random.h"
@@ -104,6 +106,47 @@ TEST_F(OvalTrack, DriverPlacedFacingTheWallBacksOutAndRejoins) {
     const auto laps = RunLaps(90.0f, 1);
     EXPECT_GE(drivers[0]->recoveries(), 1);
     EXPECT_GE(laps[0], 1);
+}
+
+// The driver plans its corner speeds once for its kart and the route: a kart given more grip
+// mid-race, or a route given new bends, is planned for afresh.
+TEST_F(OvalTrack, CornerSpeedsFollowARetunedKartAndAChangedRoute) {
+    BuildOval({{{-20.0f, 0.0f, kRadius}, 90.0f, 1.0f}});
+    CarController& kart = *karts[0];
+    // The slowest the kart goes where `where` holds, over the next whole lap.
+    auto slowestOverALap = [&](const std::function<bool(const glm::vec3&)>& where) {
+        for (int pass = 0; pass < 2; ++pass) {  // to the line, then the lap
+            float slowest = 1e9f;
+            float last = drivers[0]->routeDistance();
+            for (int f = 0; f < 60 * 40; ++f) {
+                Engine::Frame(1.0f / 60.0f);
+                if (where(kart.transform().position())) slowest = std::min(slowest, kart.forwardSpeed());
+                const float d = drivers[0]->routeDistance();
+                if (d < last - route->Length() * 0.5f) break;
+                last = d;
+            }
+            if (pass == 1) return slowest;
+        }
+        return 0.0f;
+    };
+    auto inTheBend = [](const glm::vec3& p) { return p.x > kHalfStraight + 2.0f; };
+    auto onTheBackStraight = [](const glm::vec3& p) { return p.z < 0.0f && std::abs(p.x) < 25.0f; };
+    Run(8.0f);
+    const float asBuilt = slowestOverALap(inTheBend);
+    kart.grip *= 2.0f;
+    const float grippier = slowestOverALap(inTheBend);
+    EXPECT_LT(asBuilt, kart.topSpeed() * 0.9f) << "the bend slows the kart as built";
+    EXPECT_GT(grippier, asBuilt + 2.0f) << "more grip, more speed round the bend";
+
+    // A weave down the back straight, inside the walls: the kart slows for it.
+    const float straight = slowestOverALap(onTheBackStraight);
+    const auto end = std::find_if(route->points.begin(), route->points.end(),
+                                  [](const glm::vec3& p) { return p.z < 0.0f && p.x < 0.0f; });
+    route->points.insert(
+        end, {{30, 0, -14}, {20, 0, -22}, {10, 0, -14}, {0, 0, -22}, {-10, 0, -14}, {-20, 0, -22}});
+    const float weaving = slowestOverALap(onTheBackStraight);
+    EXPECT_LT(weaving, straight - 1.5f) << "slower through the weave";
+    EXPECT_EQ(drivers[0]->recoveries(), 0);
 }
 
 TEST_F(OvalTrack, NothingMovesUntilControlIsGiven) {

@@ -91,6 +91,56 @@ TEST_F(WaypointRouteTest, QueriesFromACallersSegmentAnswerExactlyAsAFullSearch) 
     }
 }
 
+// The bends a driver plans with: a circle bends by one over its radius all the way round, a
+// straight not at all, and a route whose points change is read afresh.
+TEST_F(WaypointRouteTest, BendsAlongTheRouteFollowItsShapeAndItsChanges) {
+    std::vector<glm::vec3> circle;
+    for (int i = 0; i < 90; ++i)
+        circle.emplace_back(std::cos(i * 0.0698132f) * 30.0f, 0.0f, std::sin(i * 0.0698132f) * 30.0f);
+    const std::vector<glm::vec3> straight = {{0, 0, 0}, {0, 0, 40.5f}, {0, 0, 80.0f}};
+    struct Case {
+        const char* name;
+        std::vector<glm::vec3> points;
+        bool loop;
+        float low, high;  // every station's curvature, 1/m
+    };
+    for (const Case& c : {Case{"circle", circle, true, 0.95f / 30.0f, 1.05f / 30.0f},
+                          Case{"straight", straight, false, 0.0f, 1e-6f}}) {
+        SCOPED_TRACE(c.name);
+        BuildRoute(c.points, c.loop);
+        const WaypointRoute::Bends& bends = route->BendsAlong(4.0f);
+        // About a metre apart, one lap on a loop, both ends of an open route.
+        const float length = route->Length();
+        ASSERT_GT(bends.spacing, 0.9f);
+        ASSERT_LE(bends.spacing, 1.0f);
+        EXPECT_NEAR(bends.spacing * static_cast<float>(bends.curvature.size() - (c.loop ? 0 : 1)), length,
+                    1e-2f);
+        for (float k : bends.curvature) {
+            EXPECT_GE(k, c.low);
+            EXPECT_LE(k, c.high);
+        }
+    }
+
+    // Bend the far end of the straight round a right angle: the new corner shows, where it is.
+    const unsigned long long before = route->Revision();
+    route->points.push_back({40.0f, 0.0f, 80.0f});
+    EXPECT_NE(route->Revision(), before);
+    const WaypointRoute::Bends& bent = route->BendsAlong(4.0f);
+    const size_t corner = static_cast<size_t>(std::lround(80.0f / bent.spacing));
+    ASSERT_LT(corner, bent.curvature.size());
+    EXPECT_NEAR(bent.curvature[corner], 1.5707963f / 8.0f, 1e-3f);
+    EXPECT_EQ(bent.curvature[corner - 10], 0.0f);
+    EXPECT_EQ(bent.curvature[corner + 10], 0.0f);
+    const unsigned long long after = route->Revision();
+    EXPECT_EQ(route->Revision(), after) << "nothing changed since";
+
+    // Nothing to read on a route without a length, or with a point that is not a number.
+    route->points = {{1, 0, 1}, {1, 0, 1}};
+    EXPECT_TRUE(route->BendsAlong(4.0f).curvature.empty());
+    route->points = {{0, 0, 0}, {std::nanf(""), 0, 5}, {0, 0, 9}};
+    EXPECT_TRUE(route->BendsAlong(4.0f).curvature.empty());
+}
+
 TEST_F(WaypointRouteTest, EmptyAndSinglePointRoutesAreHarmless) {
     BuildRoute({});
     EXPECT_EQ(route->Length(), 0.0f);
