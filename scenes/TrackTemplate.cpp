@@ -42,6 +42,11 @@ void AddPickups(tw::Scene& scene, tw::GameObject* root, const std::string& holde
 }  // namespace
 
 tw::GameObject* TrackTemplate::Build(tw::Scene& scene, const TrackData& track, tw::GameObject* parent) {
+    return Build(scene, track, nullptr, parent);
+}
+
+tw::GameObject* TrackTemplate::Build(tw::Scene& scene, const TrackData& track,
+                                     std::shared_ptr<const TrackData> kept, tw::GameObject* parent) {
     tw::GameObject* root = scene.CreateObject(std::string("Track_") + CountryName(track.country), parent);
     auto* level = root->AddComponent<LevelManager>();
 
@@ -135,7 +140,7 @@ tw::GameObject* TrackTemplate::Build(tw::Scene& scene, const TrackData& track, t
         tw::GameObject* o = Place(scene, scenery, s.kind + std::to_string(i + 1), s.position, s.heading);
         o->transform.localScale = glm::vec3(s.scale);
     }
-    Visuals::DressTrack(scene, *root, track);
+    Visuals::DressTrack(scene, *root, track, std::move(kept));
     return root;
 }
 
@@ -148,6 +153,6 @@ ObjectTemplate TrackTemplate::From(std::function<std::shared_ptr<const TrackData
             tw::Log::Error(e.what());
             return nullptr;
         }
-        return data ? Build(scene, *data, parent) : nullptr;
+        return data ? Build(scene, *data, data, parent) : nullptr;
     });
 }

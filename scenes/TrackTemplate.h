@@ -13,6 +13,9 @@ class TrackTemplate {
     TrackTemplate() = delete;
 
     static tw::GameObject* Build(tw::Scene& scene, const TrackData& track, tw::GameObject* parent = nullptr);
+    // The same, the look keeping `kept` (which holds `track`) for what it makes later, not a copy.
+    static tw::GameObject* Build(tw::Scene& scene, const TrackData& track,
+                                 std::shared_ptr<const TrackData> kept, tw::GameObject* parent);
     // A template that builds from `load()` each time it is copied; a load that throws
     // ContentError is logged and yields no track.
     static ObjectTemplate From(std::function<std::shared_ptr<const TrackData>()> load);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/gfx/MeshBuilder.h"
 #include "engine/render/Camera.h"
@@ -77,14 +78,11 @@ void DressFinishEffects(tw::Scene& scene, GameObject* holder, const TrackData& t
 
 }  // namespace
 
-void Visuals::DressTrack(tw::Scene& scene, GameObject& root, const TrackData& track) {
+void Visuals::DressTrack(tw::Scene& scene, GameObject& root, const TrackData& track,
+                         std::shared_ptr<const TrackData> kept) {
     GameObject* look = scene.CreateObject("Look", &root);
-    MeshData structures = TrackMeshes::Walls(track);
-    tw::MeshBuilder::Append(structures, TrackMeshes::Barriers(track));
-    tw::MeshBuilder::Append(structures, TrackMeshes::FinishArch(track));
-    AddTiles(scene, look, "Surface", TrackMeshes::Surface(track), 0);
-    AddTiles(scene, look, "Structures", structures, 0);
-    AddTiles(scene, look, "Scenery", SceneryMeshes::Batch(track), kSceneryLayer);
+    auto* tiles = look->AddComponent<TrackLook>();
+    tiles->track = kept ? std::move(kept) : std::make_shared<const TrackData>(track);
 
     DressPickups(scene, root.FindChild("TimePickups"),
                  std::make_shared<const MeshData>(KartMeshes::TimePickup()));
@@ -100,6 +98,25 @@ void Visuals::DressTrack(tw::Scene& scene, GameObject& root, const TrackData& tr
     air->sceneryLayer = kSceneryLayer;
     air->mapLayer = kMapLayer;
     air->kartLayer = kKartLayer;
+}
+
+void TrackLook::OnGUI() {
+    if (!tw::Engine::renderer()) return;
+    Build();
+    SetEnabled(false);
+}
+
+void TrackLook::Build() {
+    if (built_ || !track) return;
+    built_ = true;
+    tw::Scene& scene = gameObject().scene();
+    GameObject* look = &gameObject();
+    MeshData structures = TrackMeshes::Walls(*track);
+    tw::MeshBuilder::Append(structures, TrackMeshes::Barriers(*track));
+    tw::MeshBuilder::Append(structures, TrackMeshes::FinishArch(*track));
+    AddTiles(scene, look, "Surface", TrackMeshes::Surface(*track), 0);
+    AddTiles(scene, look, "Structures", structures, 0);
+    AddTiles(scene, look, "Scenery", SceneryMeshes::Batch(*track), Visuals::kSceneryLayer);
 }
 
 void Visuals::DressKart(tw::Scene& scene, GameObject& kart, const glm::vec3& colour, bool player) {

@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Widgets.h"
 #include "race/ContentLoader.h"
 #include "race/LevelManager.h"
@@ -110,6 +111,19 @@ class DressedRace : public ::testing::Test {
 TEST_F(DressedRace, LayersKeepSceneryOffTheMapAndMarkersOffTheScreen) {
     runner.StepFrames(3);
     tw::Scene& scene = *tw::SceneManager::ActiveScene();
+    // The track's static look is made by the first frame that is drawn, and never without one.
+    TrackLook* look = scene.FindObjectOfType<TrackLook>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_FALSE(look->built());
+    EXPECT_EQ(scene.Find("Surface1"), nullptr);
+    tw::NullRenderer drawing;
+    tw::Engine::SetRenderer(&drawing);
+    runner.StepFrame();
+    tw::Engine::SetRenderer(nullptr);
+    EXPECT_TRUE(look->built());
+    EXPECT_EQ(drawing.frames(), 1);
+    for (const char* tile : {"Surface1", "Structures1", "Scenery1"})
+        EXPECT_NE(look->gameObject().FindChild(tile), nullptr) << tile;
     const TrackData india = ContentLoader::LoadTrack(kContent, CountryNames::INDIA);
     EXPECT_EQ(tw::RenderSettings::lighting().fogColor, india.palette.fog);
     int screens = 0, maps = 0;
