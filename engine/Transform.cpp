@@ -17,13 +17,27 @@ namespace {
 // Hands out build stamps; only ever compared for equality, so it never needs to go back to 0.
 unsigned long long g_lastStamp = 0;
 
+// Steady scopes: the number of the latest one (never reset, like the stamps) and how deep the
+// open ones go.
+unsigned long long g_steadyPass = 0;
+int g_steadyDepth = 0;
+
 template <class V>
 bool SameBits(const V& a, const V& b) {
     return std::memcmp(&a, &b, sizeof(V)) == 0;
 }
 }  // namespace
 
+Transform::SteadyScope::SteadyScope() {
+    if (g_steadyDepth++ == 0) ++g_steadyPass;
+}
+Transform::SteadyScope::~SteadyScope() {
+    --g_steadyDepth;
+}
+
 const Transform::World& Transform::Current() const {
+    if (g_steadyDepth > 0 && world_.steadyPass == g_steadyPass && world_.stamp != 0) return world_;
+    world_.steadyPass = g_steadyPass;
     const Transform* p = parent();
     const World* up = p ? &p->Current() : nullptr;
     const unsigned long long parentStamp = up ? up->stamp : 0;

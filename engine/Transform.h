@@ -41,6 +41,16 @@ class Transform {
     // Changes whenever the world pose may have changed (a new number each time it is worked out).
     unsigned long long WorldStamp() const { return Current().stamp; }
 
+    // While one lives, the caller promises that no transform is written: a pose checked once in
+    // it is taken as it stands, so objects under one parent check that parent once, not each.
+    class SteadyScope {
+      public:
+        SteadyScope();
+        ~SteadyScope();
+        SteadyScope(const SteadyScope&) = delete;
+        SteadyScope& operator=(const SteadyScope&) = delete;
+    };
+
   private:
     // The world pose last worked out, with the local values and the parent's pose it came from.
     // Fields are written freely, so a read compares what it was built from (bit for bit) instead
@@ -56,6 +66,7 @@ class Transform {
         glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::mat4 inverse{1.0f};
         bool inverseValid = false;
+        unsigned long long steadyPass = 0;  // the steady scope in which it was last checked
     };
     const World& Current() const;
 

@@ -1,11 +1,21 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+
+// Box2D times every step, island and broad-phase pass with the wall clock for a profile that
+// the engine never reads: some thirty clock reads per step, a few percent of a race frame. The
+// library calls its timer through the dynamic linker, so these definitions stand in for the
+// library's own: b2World::GetProfile reads 0 and a step reads no clock.
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const {
+    return 0.0f;
+}
 
 namespace tw {
 
@@ -43,8 +53,12 @@ void PhysicsWorld::Unregister(Collider* collider) {
 }
 
 void PhysicsWorld::Step(float dt) {
-    for (Rigidbody* rb : bodies_) rb->PullTransform();
-    for (Collider* c : staticColliders_) c->SyncStatic();
+    {
+        // Pulling only reads transforms: a parent shared by many colliders is checked once.
+        const Transform::SteadyScope steady;
+        for (Rigidbody* rb : bodies_) rb->PullTransform();
+        for (Collider* c : staticColliders_) c->SyncStatic();
+    }
     world_->Step(dt, 8, 3);
     for (Rigidbody* rb : bodies_) rb->PushTransform();
     Dispatch();
@@ -63,27 +77,59 @@ void PhysicsWorld::BeginContact(b2Contact* contact) {
         triggerEvents_.emplace_back(cb->HandleAs<Collider>(), ca->HandleAs<Collider>());
 }
 
+namespace {
+// The components of an object as they stand when a trigger entry reaches it (a callback may add
+// more), held on the stack so that telling an object costs no allocation.
+class ComponentSnapshot {
+  public:
+    explicit ComponentSnapshot(const GameObject& object) {
+        const auto& list = object.components();
+        count_ = list.size();
+        if (count_ > kHeld) more_.assign(list.begin() + kHeld, list.end());
+        for (size_t i = 0; i < count_ && i < kHeld; ++i) held_[i] = list[i];
+    }
+    size_t size() const { return count_; }
+    Component& operator[](size_t i) const { return i < kHeld ? *held_[i] : *more_[i - kHeld]; }
+
+  private:
+    static constexpr size_t kHeld = 24;
+    std::array<std::shared_ptr<Component>, kHeld> held_;
+    std::vector<std::shared_ptr<Component>> more_;
+    size_t count_ = 0;
+};
+
+void Notify(GameObject& target, const Handle<Collider>& with) {
+    const ComponentSnapshot comps(target);
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Collider* arg = with.get();
+        if (!arg) return;
+        Component& c = comps[i];
+        if (c.isActiveAndEnabled()) c.OnTriggerEnter(*arg);
+    }
+}
+}  // namespace
+
 void PhysicsWorld::Dispatch() {
-    auto events = std::move(triggerEvents_);
+    if (triggerEvents_.empty()) return;
+    // The entries move to a list of the dispatch's own, so that a callback may tear the world down
+    // (load a scene) while they are told; a step run from a callback collects into the spare.
+    std::vector<TriggerEvent> events = std::move(triggerEvents_);
+    triggerEvents_ = std::move(spareEvents_);
     triggerEvents_.clear();
-    for (auto& [triggerHandle, otherHandle] : events) {
+    const std::weak_ptr<const bool> alive = alive_;
+    for (const auto& [triggerHandle, otherHandle] : events) {
         Collider* trigger = triggerHandle.get();
         Collider* other = otherHandle.get();
         if (!trigger || !other) continue;
-        ++triggerEventsDispatched_;
-        auto notify = [](GameObject& target, Handle<Collider> with) {
-            auto comps = target.components();
-            for (auto& c : comps) {
-                Collider* arg = with.get();
-                if (!arg) return;
-                if (c->isActiveAndEnabled()) c->OnTriggerEnter(*arg);
-            }
-        };
+        if (!alive.expired()) ++triggerEventsDispatched_;
         Handle<GameObject> triggerObject = trigger->gameObject().handle();
         Handle<GameObject> otherBody = other->bodyObject().handle();
-        if (GameObject* o = triggerObject.get()) notify(*o, otherHandle);
-        if (GameObject* o = otherBody.get()) notify(*o, triggerHandle);
+        if (GameObject* o = triggerObject.get()) Notify(*o, otherHandle);
+        if (GameObject* o = otherBody.get()) Notify(*o, triggerHandle);
     }
+    if (alive.expired()) return;
+    events.clear();
+    if (spareEvents_.capacity() < events.capacity()) spareEvents_ = std::move(events);
 }
 
 namespace {

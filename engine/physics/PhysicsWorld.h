@@ -54,6 +54,7 @@ class PhysicsWorld : private b2ContactListener {
     int triggerEventsDispatched() const { return triggerEventsDispatched_; }
 
   private:
+    using TriggerEvent = std::pair<Handle<Collider>, Handle<Collider>>;
     void BeginContact(b2Contact* contact) override;
     void Dispatch();
 
@@ -61,7 +62,10 @@ class PhysicsWorld : private b2ContactListener {
     b2Body* anchor_ = nullptr;
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> staticColliders_;
-    std::vector<std::pair<Handle<Collider>, Handle<Collider>>> triggerEvents_;
+    std::vector<TriggerEvent> triggerEvents_;  // found by the step under way
+    std::vector<TriggerEvent> spareEvents_;    // the list dispatched last, emptied, kept for its room
+    // Expires with the world: a dispatch learns from it that a callback tore the world down.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     int triggerEventsDispatched_ = 0;
 };
 

@@ -53,6 +53,61 @@ TEST_F(EngineTest, TriggerEntryReachesBothSidesOnceAndTheBodyMovesItsTransform) 
     EXPECT_EQ(kartLog->hits, (std::vector<std::string>{"gate", "gate"}));
 }
 
+// Loads another scene from its first trigger entry, tearing down the world that reported it.
+class LeaveOnEntry : public tw::Component {
+  public:
+    explicit LeaveOnEntry(int* entries) : entries_(entries) {}
+    void OnTriggerEnter(Collider&) override {
+        ++*entries_;
+        tw::SceneManager::LoadSceneNow("Elsewhere");
+    }
+
+  private:
+    int* entries_;
+};
+
+TEST_F(EngineTest, GatesPassedOneAfterAnotherEachReportOnceInOrder) {
+    GameObject* kart = nullptr;
+    LoadScene("S", [&](Scene& s) {
+        for (int i = 1; i <= 4; ++i) {
+            GameObject* gate = s.CreateObject("gate" + std::to_string(i));
+            gate->transform.localPosition = glm::vec3(0, 0, 6.0f * static_cast<float>(i));
+            auto* box = gate->AddComponent<BoxCollider>();
+            box->isTrigger = true;
+            box->size = glm::vec3(10, 2, 0.5f);
+        }
+        kart = MakeBody(s, "kart", glm::vec3(0));
+        kart->AddComponent<TriggerLog>();
+    });
+    kart->GetComponent<Rigidbody>()->SetVelocity(glm::vec3(0, 0, 12));
+    runner.StepSeconds(2.5);
+    EXPECT_EQ(kart->GetComponent<TriggerLog>()->hits,
+              (std::vector<std::string>{"gate1", "gate2", "gate3", "gate4"}));
+}
+
+TEST_F(EngineTest, ATriggerThatLoadsASceneMidDispatchDropsTheRestOfTheOldWorldsEntries) {
+    int entries = 0;
+    tw::SceneManager::Register("Elsewhere", [](Scene& s) { s.CreateObject("there"); });
+    LoadScene("S", [&](Scene& s) {
+        GameObject* gate = s.CreateObject("gate");
+        gate->transform.localPosition = glm::vec3(0, 0, 3);
+        auto* box = gate->AddComponent<BoxCollider>();
+        box->isTrigger = true;
+        box->size = glm::vec3(20, 2, 1);
+        gate->AddComponent<LeaveOnEntry>(&entries);
+        // Three karts abreast enter in the same step: three entries wait when the first is told.
+        for (int i = 0; i < 3; ++i)
+            MakeBody(s, "kart" + std::to_string(i), glm::vec3(-4.0f + 4.0f * i, 0, 0));
+    });
+    for (auto* rb : tw::SceneManager::ActiveScene()->FindObjectsOfType<Rigidbody>())
+        rb->SetVelocity(glm::vec3(0, 0, 10));
+    runner.StepSeconds(1.0);
+    EXPECT_EQ(tw::SceneManager::ActiveScene()->name(), "Elsewhere");
+    EXPECT_EQ(entries, 1);
+    runner.StepFrames(3);  // the new scene runs on
+    EXPECT_NE(tw::SceneManager::ActiveScene()->Find("there"), nullptr);
+}
+
 TEST_F(EngineTest, KinematicBodiesHoldStillUntilReleasedAndTeleportsFollowTheTransform) {
     GameObject* kart = nullptr;
     LoadScene("S", [&](Scene& s) { kart = MakeBody(s, "kart", glm::vec3(0)); });

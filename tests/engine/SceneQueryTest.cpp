@@ -141,7 +141,7 @@ glm::quat WorldRotation(const tw::Transform& t) {
 
 // The world pose is kept between reads; it must follow every way the local values and the
 // hierarchy can change (fields written directly, a parent or grandparent moved, a new parent),
-// exactly as working it out afresh would.
+// exactly as working it out afresh would, also when first read in a steady scope.
 TEST_F(EngineTest, WorldPosesFollowEveryLocalAndHierarchyChangeExactly) {
     GameObject *root = nullptr, *mid = nullptr, *leaf = nullptr, *other = nullptr;
     LoadScene("S", [&](Scene& scene) {
@@ -190,6 +190,15 @@ TEST_F(EngineTest, WorldPosesFollowEveryLocalAndHierarchyChangeExactly) {
     for (const Step& step : steps) {
         step.change();
         SCOPED_TRACE(step.what);
+        {
+            // The first reads after the change, in a steady scope (children first, so that each
+            // parent is checked for one child and then taken as it stands for the next).
+            const tw::Transform::SteadyScope steady;
+            for (GameObject* o : {leaf, mid, root, other}) {
+                EXPECT_EQ(o->transform.LocalToWorld(), WorldMatrix(o->transform)) << o->name << ", steady";
+                EXPECT_EQ(o->transform.rotation(), WorldRotation(o->transform)) << o->name << ", steady";
+            }
+        }
         for (GameObject* o : {root, mid, leaf, other}) {
             const tw::Transform& t = o->transform;
             const glm::mat4 world = WorldMatrix(t);
