@@ -163,6 +163,7 @@ struct Display {
 Display OpenDisplay(const std::string& contentDir) {
     Display d;
     tw::WindowDesc desc;
+    desc.depthBuffer = false;  // the scene renderer draws its world offscreen
     std::string error;
     d.window = tw::Window::Create(desc, &error);
     if (!d.window) {

@@ -115,6 +115,7 @@ void BM_RaceFrame720p(benchmark::State& state) {
     desc.hidden = true;
     desc.offscreen = true;
     desc.vsync = false;
+    desc.depthBuffer = false;  // as the game opens it
     std::string error;
     auto window = tw::Window::Create(desc, &error);
     if (!window) {

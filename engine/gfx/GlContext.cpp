@@ -4,7 +4,7 @@
 
 namespace tw {
 
-void GlContext::PrepareAttributes(GlApi api) {
+void GlContext::PrepareAttributes(GlApi api, bool depth) {
     SDL_GL_ResetAttributes();
     const bool es = api == GlApi::Es;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
@@ -12,8 +12,8 @@ void GlContext::PrepareAttributes(GlApi api) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depth ? 8 : 0);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -34,6 +34,8 @@ std::unique_ptr<GlContext> GlContext::Create(SDL_Window* window, GlApi api, std:
     result->api_ = api == GlApi::Es ? GlApi::Es : GlApi::DesktopCore;
     std::string missing;
     if (!result->gl_.Load(&SDL_GL_GetProcAddress, &missing)) return fail("GL function missing: " + missing);
+    // Desktop GL takes pixels in blue-green-red order as they are; ES 3.0 does not.
+    result->gl_.bgraTextures = result->api_ == GlApi::DesktopCore;
     return result;
 }
 

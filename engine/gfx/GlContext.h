@@ -15,8 +15,9 @@ enum class GlApi { Auto, DesktopCore, Es };
 class GlContext {
   public:
     // Sets the SDL attributes for `api`; must come before the window is created, because
-    // some drivers pick the window's pixel format from them.
-    static void PrepareAttributes(GlApi api);
+    // some drivers pick the window's pixel format from them. Without `depth` the window's own
+    // framebuffer has colour only.
+    static void PrepareAttributes(GlApi api, bool depth = true);
     // `api` is DesktopCore or Es (the window was created after PrepareAttributes(api)).
     static std::unique_ptr<GlContext> Create(SDL_Window* window, GlApi api, std::string* error);
 

@@ -89,6 +89,10 @@ struct GlFunctions {
     TW_GL_FUNCTIONS(TW_GL_DECLARE)
 #undef TW_GL_DECLARE
 
+    // Textures can be stored blue-green-red (GL_BGRA uploads), the order a software rasteriser
+    // copies and filters on its fast path.
+    bool bgraTextures = false;
+
     using Loader = void* (*)(const char* name);
     // Fills every entry; false (and the first missing name in `missing`) when one is absent.
     bool Load(Loader loader, std::string* missing = nullptr);

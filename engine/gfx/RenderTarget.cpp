@@ -7,14 +7,15 @@
 
 namespace tw {
 
-RenderTarget RenderTarget::Create(const GlFunctions& gl, int width, int height) {
+RenderTarget RenderTarget::Create(const GlFunctions& gl, int width, int height, TextureFilter filter,
+                                  TexelOrder order) {
     RenderTarget rt;
     if (width <= 0 || height <= 0) {
         Log::Error("render target not created: size " + std::to_string(width) + "x" + std::to_string(height));
         return rt;
     }
     rt.gl_ = &gl;
-    rt.color_ = Texture::Blank(gl, width, height);
+    rt.color_ = Texture::Blank(gl, width, height, filter, order);
     gl.GenRenderbuffers(1, &rt.depth_);
     gl.BindRenderbuffer(GL_RENDERBUFFER, rt.depth_);
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);

@@ -12,7 +12,11 @@ class RenderTarget {
   public:
     RenderTarget() = default;
     // Invalid (and one error line in the log) when the driver rejects the framebuffer.
-    static RenderTarget Create(const GlFunctions& gl, int width, int height);
+    // `filter` is how the colour texture is read when drawn (nearest for a copy at its own size),
+    // `order` how it is stored (see TexelOrder).
+    static RenderTarget Create(const GlFunctions& gl, int width, int height,
+                               TextureFilter filter = TextureFilter::Linear,
+                               TexelOrder order = TexelOrder::Rgba);
     ~RenderTarget() { Destroy(); }
     RenderTarget(RenderTarget&& other) noexcept;
     RenderTarget& operator=(RenderTarget&& other) noexcept;

@@ -35,6 +35,18 @@ void main() {
 }
 )";
 
+// A picture copied as it is, for the offscreen world drawn into the window: nothing but the
+// texture read, which a software rasteriser runs as a plain copy or stretch.
+const char* kCopyFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv);
+}
+)";
+
 uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
@@ -50,9 +62,14 @@ glm::vec2 BorderPoint(glm::vec2 centre, glm::vec2 half, float angle, bool revers
 }  // namespace
 
 Renderer2D::Renderer2D(const GlContext& context, const FontAtlas& font)
-    : gl_(context.Gl()), font_(font), shader_(std::make_unique<ShaderProgram>(context, kVertex, kFragment)) {
+    : gl_(context.Gl()),
+      font_(font),
+      shader_(std::make_unique<ShaderProgram>(context, kVertex, kFragment)),
+      copy_(std::make_unique<ShaderProgram>(context, kVertex, kCopyFragment)) {
     uScale_ = shader_->Uniform("uScale");
     uTexture_ = shader_->Uniform("uTexture");
+    uCopyScale_ = copy_->Uniform("uScale");
+    uCopyTexture_ = copy_->Uniform("uTexture");
     white_ = Texture::FromImage(gl_, Image(1, 1, {255, 255, 255, 255}), TextureFilter::Nearest);
     if (font_.IsBuilt()) atlas_ = Texture::FromImage(gl_, font_.Pixels(), TextureFilter::Mipmapped);
 
@@ -136,6 +153,21 @@ void Renderer2D::DrawImage(const Texture& texture, const ScreenRect& rect, const
     glm::vec4 coords = uv;
     if (texture.BottomUp()) coords = {uv.x, 1.0f - uv.y, uv.z, 1.0f - uv.w};
     Emit(texture.Id(), rect, coords, tint, fill);
+}
+
+void Renderer2D::DrawCopy(const Texture& texture, const ScreenRect& rect) {
+    if (!active_ || !texture.IsValid() || !copy_->IsValid()) return;
+    Flush();
+    const glm::vec4 uv =
+        texture.BottomUp() ? glm::vec4(0.0f, 1.0f, 1.0f, 0.0f) : glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
+    Emit(texture.Id(), rect, uv, glm::vec4(1.0f), {});
+    copy_->Use();
+    gl_.Uniform2f(uCopyScale_, 2.0f / logicalSize_.x, 2.0f / logicalSize_.y);
+    gl_.Uniform1i(uCopyTexture_, 0);
+    gl_.Disable(GL_BLEND);
+    Flush();
+    gl_.Enable(GL_BLEND);
+    shader_->Use();
 }
 
 void Renderer2D::DrawText(std::string_view utf8, glm::vec2 anchor, const TextStyle& style) {

@@ -72,6 +72,9 @@ class Renderer2D {
     // `uv` is (u0, v0, u1, v1) with v = 0 at the picture's top.
     void DrawImage(const Texture& texture, const ScreenRect& rect, const glm::vec4& tint = glm::vec4(1.0f),
                    const Fill& fill = {}, const glm::vec4& uv = {0.0f, 0.0f, 1.0f, 1.0f});
+    // The texture over `rect` exactly as it is: no tint, no blending, whatever was there before
+    // is replaced. Drawn at its own size with nearest filtering it is a pixel-for-pixel copy.
+    void DrawCopy(const Texture& texture, const ScreenRect& rect);
     // `anchor` is the point the alignment refers to: left / centre / right of each line,
     // top / middle / bottom of the block.
     void DrawText(std::string_view utf8, glm::vec2 anchor, const TextStyle& style);
@@ -98,12 +101,15 @@ class Renderer2D {
     const GlFunctions& gl_;
     const FontAtlas& font_;
     std::unique_ptr<ShaderProgram> shader_;
+    std::unique_ptr<ShaderProgram> copy_;
     Texture white_;
     Texture atlas_;
     unsigned vao_ = 0;
     unsigned vbo_ = 0;
     int uScale_ = -1;
     int uTexture_ = -1;
+    int uCopyScale_ = -1;
+    int uCopyTexture_ = -1;
     std::vector<Vertex> vertices_;
     unsigned texture_ = 0;
     glm::ivec2 pixelSize_{1, 1};

@@ -39,12 +39,20 @@ void UploadSmallerLevels(const GlFunctions& gl, int width, int height, const uin
     }
 }
 
-unsigned Allocate(const GlFunctions& gl, int width, int height, const void* pixels, TextureFilter filter) {
+// GL_BGRA: not named by the ES 3 header.
+constexpr GLenum kBgra = 0x80E1;
+
+unsigned Allocate(const GlFunctions& gl, int width, int height, const void* pixels, TextureFilter filter,
+                  TexelOrder order = TexelOrder::Rgba) {
     GLuint id = 0;
     gl.GenTextures(1, &id);
     gl.BindTexture(GL_TEXTURE_2D, id);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // An unsized format with blue-green-red pixels is stored in that order.
+    if (order == TexelOrder::Bgra && gl.bgraTextures)
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, kBgra, GL_UNSIGNED_BYTE, pixels);
+    else
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     const GLint mag = filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
     const GLint min = filter == TextureFilter::Nearest     ? GL_NEAREST
                       : filter == TextureFilter::Mipmapped ? GL_LINEAR_MIPMAP_LINEAR
@@ -78,14 +86,16 @@ Texture Texture::FromImage(const GlFunctions& gl, const Image& image, TextureFil
     return t;
 }
 
-Texture Texture::Blank(const GlFunctions& gl, int width, int height) {
+Texture Texture::Blank(const GlFunctions& gl, int width, int height, TextureFilter filter, TexelOrder order) {
     Texture t;
     if (width <= 0 || height <= 0) return t;
     t.gl_ = &gl;
     t.width_ = width;
     t.height_ = height;
     t.bottomUp_ = true;
-    t.id_ = Allocate(gl, width, height, nullptr, TextureFilter::Linear);
+    // No mipmap levels to fill a render target's mipmapped reads from: it reads linearly instead.
+    t.id_ = Allocate(gl, width, height, nullptr,
+                     filter == TextureFilter::Mipmapped ? TextureFilter::Linear : filter, order);
     return t;
 }
 

@@ -8,6 +8,12 @@ namespace tw {
 
 enum class TextureFilter { Nearest, Linear, Mipmapped };
 
+// How texels are stored. A software rasteriser copies and stretches blue-green-red textures on a
+// fast path (where the context takes that order, see GlFunctions::bgraTextures), but that path
+// is only sound for a plain copy: every texture that is tinted, blended or mipmapped keeps
+// red-green-blue.
+enum class TexelOrder { Rgba, Bgra };
+
 // An RGBA texture. Move-only; frees itself when destroyed, so it must not outlive its context.
 class Texture {
   public:
@@ -15,7 +21,8 @@ class Texture {
     static Texture FromImage(const GlFunctions& gl, const Image& image,
                              TextureFilter filter = TextureFilter::Linear);
     // Storage only (contents undefined), rows bottom-up as GL renders them: render targets.
-    static Texture Blank(const GlFunctions& gl, int width, int height);
+    static Texture Blank(const GlFunctions& gl, int width, int height,
+                         TextureFilter filter = TextureFilter::Linear, TexelOrder order = TexelOrder::Rgba);
     ~Texture() { Destroy(); }
     Texture(Texture&& other) noexcept;
     Texture& operator=(Texture&& other) noexcept;

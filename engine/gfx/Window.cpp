@@ -21,7 +21,7 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, std::string* erro
     std::string reasons;
     for (GlApi api : {GlApi::DesktopCore, GlApi::Es}) {
         if (desc.api != GlApi::Auto && desc.api != api) continue;
-        GlContext::PrepareAttributes(api);
+        GlContext::PrepareAttributes(api, desc.depthBuffer);
         // A fresh window per attempt: the pixel format may depend on the context flavour.
         SDL_Window* handle = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                               SDL_WINDOWPOS_CENTERED, desc.width, desc.height, flags);

@@ -22,6 +22,10 @@ struct WindowDesc {
     bool offscreen = false;
     bool vsync = true;
     GlApi api = GlApi::Auto;
+    // A depth (and stencil) buffer on the window's own framebuffer. A renderer that draws its
+    // depth-tested world offscreen and only flat 2D into the window turns it off: a software
+    // rasteriser then takes its fast path for that 2D drawing.
+    bool depthBuffer = true;
 };
 
 // The game's one window and its GL context. Owns SDL's video subsystem while alive.

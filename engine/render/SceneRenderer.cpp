@@ -124,7 +124,8 @@ struct SceneRenderer::Impl : public UiMetrics {
     long frames = 0;
     bool frameInFlight = false;
     RenderScale scale;
-    RenderTarget sceneTarget;  // the 3D world below full size
+    RenderTarget sceneTarget;          // the 3D world, copied into the window
+    glm::ivec2 noSceneTargetAt{0, 0};  // a window size at which it could not be made
     std::chrono::steady_clock::time_point lastFrameStart{};
 
     explicit Impl(Window& w) : window(w), gl(w.Gl()), r3(w.Context()) {
@@ -559,20 +560,30 @@ struct SceneRenderer::Impl : public UiMetrics {
         return main;
     }
 
-    // Where the screen cameras draw this frame: null for the window itself at full size.
+    // Where the screen cameras draw this frame: an offscreen picture of the world, at the window's
+    // size times the render scale, copied into the window before the UI goes on top. The window
+    // itself then only ever takes flat 2D drawing and needs no depth buffer. Null when no such
+    // picture can be made: the world then draws straight into the window.
     const RenderTarget* SceneTarget(glm::ivec2 windowSize) {
         const float s = scale.Current();
-        if (s >= 0.999f) {
-            sceneTarget.Destroy();
-            return nullptr;
-        }
-        const glm::ivec2 want = glm::max(glm::ivec2(glm::round(glm::vec2(windowSize) * s)), glm::ivec2(1));
+        const glm::ivec2 want =
+            s >= 0.999f ? windowSize
+                        : glm::max(glm::ivec2(glm::round(glm::vec2(windowSize) * s)), glm::ivec2(1));
+        if (want == noSceneTargetAt) return nullptr;
         if (!sceneTarget.IsValid() || sceneTarget.Size() != want) {
-            sceneTarget = RenderTarget::Create(gl, want.x, want.y);
+            sceneTarget.Destroy();
+            // At the window's own size the copy is pixel for pixel; smaller, it is stretched smoothly.
+            sceneTarget = RenderTarget::Create(
+                gl, want.x, want.y, want == windowSize ? TextureFilter::Nearest : TextureFilter::Linear,
+                TexelOrder::Bgra);
             if (!sceneTarget.IsValid()) {
+                if (want == windowSize) {
+                    noSceneTargetAt = want;
+                    return nullptr;
+                }
                 // Nothing to draw into: full size it is, rather than a black world.
                 scale.SetFixed(RenderScale::kHighest);
-                return nullptr;
+                return SceneTarget(windowSize);
             }
         }
         return &sceneTarget;
@@ -615,12 +626,10 @@ struct SceneRenderer::Impl : public UiMetrics {
             screenCleared = screenCleared || !forUi;
         }
         if (screen && screenCleared) {
-            // The world, stretched over the whole window: opaque, so nothing blends with what the
-            // window held before.
+            // The world over the whole window, replacing what the window held before.
             r2->Begin(size);
-            gl.Disable(GL_BLEND);
-            r2->DrawImage(screen->Color(),
-                          {0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)});
+            r2->DrawCopy(screen->Color(),
+                         {0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)});
             r2->End();
         } else if (!screenCleared) {
             // No camera looks at the screen: start from black rather than last frame's leftovers.

@@ -101,6 +101,7 @@ class RenderTest : public ::testing::Test {
         desc.hidden = true;
         desc.offscreen = true;
         desc.vsync = false;
+        desc.depthBuffer = false;  // as the game opens it
         std::string error;
         window = tw::Window::Create(desc, &error);
         if (!window) GTEST_SKIP() << "no GL context can be made here: " << error;

@@ -135,6 +135,12 @@ TEST_F(ScaledDrawing, TheWorldFillsTheWindowAndTheUiIsDrawnAtFullSize) {
     const tw::FramePixels full = Draw(s);
     const int fullRed = rt::Count(full, {0, 0, full.width, full.height}, Reddish);
     ASSERT_GT(fullRed, 500);
+    // At full size the world reaches the window pixel for pixel: left of the panel, every pixel is
+    // the box's red or the background's green, with no shade between them along the box's edges.
+    const auto boxOrBackground = [](Pixel p) {
+        return rt::Near(p, {255, 0, 0}, 2) || rt::Near(p, {0, 153, 0}, 2);
+    };
+    EXPECT_EQ(rt::Count(full, {0, 0, panelBox.x, full.height}, boxOrBackground), panelBox.x * full.height);
     const glm::vec3 centre = eye->WorldToScreenPoint({-3, 2.5f, 12}, static_cast<float>(full.width),
                                                      static_cast<float>(full.height));
 

@@ -171,6 +171,23 @@ TEST_F(SceneDrawing, UnlitMeshesKeepTheirColourInTheDark) {
     EXPECT_TRUE(rt::Near(rt::At(f, 2, 2), {51, 51, 51}, 3)) << "the clear colour survives the second pass";
 }
 
+// Opaque meshes are drawn nearest first, so a wall behind a box comes after it: only the depth
+// test keeps the box in front. The window has no depth buffer of its own (the game opens it
+// without one), so this holds at every render scale only if the world is drawn offscreen.
+TEST_F(SceneDrawing, NearerMeshesHideFartherOnesAtEveryScale) {
+    tw::Scene& s = NewScene([&](tw::Scene& scene) {
+        Eye(scene, {0, 1, 0});
+        Put(scene, "Box", Cube({1, 0, 0, 1}, 3.0f), {0, 1, 8});
+        Put(scene, "Wall", Cube({0, 0, 1, 1}, 12.0f), {0, 1, 20});
+    });
+    for (const float scale : {1.0f, 0.5f}) {
+        renderer->Scale().SetFixed(scale);
+        const tw::FramePixels f = Draw(s);
+        EXPECT_TRUE(Reddish(rt::At(f, f.width / 2, f.height / 2))) << "the box in front, at scale " << scale;
+        EXPECT_TRUE(Bluish(rt::At(f, f.width / 2, f.height / 6))) << "the wall around it, at scale " << scale;
+    }
+}
+
 TEST_F(SceneDrawing, SeeThroughMeshesBlendOverWhatIsBehindThem) {
     tw::Scene& s = NewScene([&](tw::Scene& scene) {
         Eye(scene, {0, 1, 0});
