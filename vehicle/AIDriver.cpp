@@ -344,7 +344,34 @@ const AIDriver::Traffic& AIDriver::CurrentTraffic() {
     if (counted && t.frame == Time::frameCount && t.step == step_) return t;
     scene.CollectObjectsOfType(t.cars);
     t.karts.clear();
-    for (const CarController* c : t.cars) t.karts.push_back({c, &c->gameObject(), c->transform().position()});
+    t.x.clear();
+    t.y.clear();
+    t.z.clear();
+    for (const CarController* c : t.cars) {
+        t.karts.push_back({c, &c->gameObject()});
+        const glm::vec3 p = c->transform().position();
+        t.x.push_back(p.x);
+        t.y.push_back(p.y);
+        t.z.push_back(p.z);
+    }
+    // Karts move little from one step to the next, so last step's order sorts again in a pass or
+    // two. Any order of the right length is a start; a new number of karts starts afresh.
+    const size_t n = t.karts.size();
+    if (t.byX.size() != n) {
+        t.byX.resize(n);
+        for (size_t i = 0; i < n; ++i) t.byX[i] = static_cast<uint32_t>(i);
+    }
+    t.sorted = std::all_of(t.x.begin(), t.x.end(), [](float x) { return std::isfinite(x); });
+    if (t.sorted) {
+        for (size_t i = 1; i < n; ++i) {
+            const uint32_t k = t.byX[i];
+            size_t j = i;
+            for (; j > 0 && t.x[t.byX[j - 1]] > t.x[k]; --j) t.byX[j] = t.byX[j - 1];
+            t.byX[j] = k;
+        }
+        t.sortedX.resize(n);
+        for (size_t i = 0; i < n; ++i) t.sortedX[i] = t.x[t.byX[i]];
+    }
     // A count that may be off is never left for another driver to trust.
     t.frame = counted ? Time::frameCount : -1;
     t.step = step_;
@@ -355,9 +382,8 @@ float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r,
     const Transform& t = car.transform();
     const float v = std::max(0.0f, car.forwardSpeed());
     auto lateral = [&](const glm::vec3& p, float along) {
-        int segment = lineSegment_;
-        const glm::vec3 dir = r.DirectionAtDistance(along, &segment);
-        const glm::vec3 rel = p - r.PointAtDistance(along, &segment);
+        const glm::vec3 dir = r.DirectionAtDistance(along, &nearSegment_);
+        const glm::vec3 rel = p - r.PointAtDistance(along, &nearSegment_);
         return rel.x * dir.z - rel.z * dir.x;  // metres right of the line
     };
     float desired = 0.0f;
@@ -366,15 +392,64 @@ float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r,
     float nearestAhead = 1e9f;
     followSpeed_ = 1e9f;
     const float reach = 4.0f + v * 0.6f;
-    const glm::mat4 toLocal = t.WorldToLocal();  // this kart does not move during the walk
+    // Each rival in this kart's frame, only across (x) and ahead (z): the two rows of the same
+    // matrix InverseTransformPoint applies, summed in the same order, so the same numbers.
+    const glm::mat4& toLocal = t.WorldToLocal();  // this kart does not move during the walk
+    const float ax = toLocal[0][0], bx = toLocal[1][0], cx = toLocal[2][0], dx = toLocal[3][0];
+    const float az = toLocal[0][2], bz = toLocal[1][2], cz = toLocal[2][2], dz = toLocal[3][2];
     const GameObject* self = &gameObject();
-    for (const Traffic::Kart& k : CurrentTraffic().karts) {
-        const glm::vec3& p = k.position;
-        const glm::vec3 local = glm::vec3(toLocal * glm::vec4(p, 1.0f));
-        // The cheap test first: most rivals are nowhere near.
-        if (std::abs(local.x) > 4.0f || local.z < -2.5f || k.object == self) continue;
+    const Traffic& traffic = CurrentTraffic();
+    const float* xs = traffic.x.data();
+    const float* ys = traffic.y.data();
+    const float* zs = traffic.z.data();
+    // The cheap test first: most rivals are nowhere near (and one beyond reach ahead, not
+    // alongside, changes nothing, so its place on the line is not looked up).
+    const size_t n = traffic.karts.size();
+    auto far = [&](size_t i) {
+        const float x = (ax * xs[i] + bx * ys[i]) + (cx * zs[i] + dx);
+        const float z = (az * xs[i] + bz * ys[i]) + (cz * zs[i] + dz);
+        return std::abs(x) > 4.0f || z < -2.5f || (z >= 2.5f && z > reach);
+    };
+    nearby_.clear();
+    // Level and unscaled (across and ahead depend on a rival's x and z alone, through a turn):
+    // only the karts whose x lies within the strip's reach of this one's (and a little more, for
+    // rounding) can be in it. Looked at in their place in the list, as a walk of all would.
+    const bool turnOnly = bx == 0.0f && bz == 0.0f && std::abs(ax * ax + cx * cx - 1.0f) < 1e-3f &&
+                          std::abs(az * az + cz * cz - 1.0f) < 1e-3f && std::abs(ax * az + cx * cz) < 1e-3f;
+    if (traffic.sorted && turnOnly) {
+        // The strip's corners, turned back into the world: their least and greatest x.
+        const float me = t.position().x;
+        const float ahead = std::max(2.5f, reach);
+        float least = 0.0f, most = 0.0f;
+        for (const float across : {-4.0f, 4.0f})
+            for (const float along : {-2.5f, ahead}) {
+                const float x = ax * across + az * along;
+                least = std::min(least, x);
+                most = std::max(most, x);
+            }
+        const float slack = 0.1f + 1e-3f * ahead;
+        const auto& sx = traffic.sortedX;
+        const size_t from =
+            static_cast<size_t>(std::lower_bound(sx.begin(), sx.end(), me + least - slack) - sx.begin());
+        const size_t to =
+            static_cast<size_t>(std::upper_bound(sx.begin(), sx.end(), me + most + slack) - sx.begin());
+        for (size_t c = from; c < to; ++c)
+            if (!far(traffic.byX[c])) nearby_.push_back(traffic.byX[c]);
+        std::sort(nearby_.begin(), nearby_.end());
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            if (!far(i)) nearby_.push_back(static_cast<uint32_t>(i));
+    }
+    const size_t found = nearby_.size();
+    for (size_t c = 0; c < found; ++c) {
+        const size_t i = nearby_[c];
+        glm::vec3 local;
+        local.x = (ax * xs[i] + bx * ys[i]) + (cx * zs[i] + dx);
+        local.z = (az * xs[i] + bz * ys[i]) + (cz * zs[i] + dz);
+        const Traffic::Kart& k = traffic.karts[i];
         const CarController* other = k.car;
-        if (other->IsDestroyed() || !k.object->activeInHierarchy()) continue;
+        if (k.object == self || other->IsDestroyed() || !k.object->activeInHierarchy()) continue;
+        const glm::vec3 p(xs[i], ys[i], zs[i]);
         if (local.z < 2.5f) {
             // Alongside: hold a gap rather than lean on it.
             const float theirs = lateral(p, progress_ + local.z);
@@ -384,8 +459,6 @@ float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r,
                 lo = std::max(lo, theirs + kSideGap);
             continue;
         }
-        // Beyond reach a kart ahead changes nothing, so its place on the line is not looked up.
-        if (local.z > reach) continue;
         // Right in our path: do not ram it while the line swings round it.
         if (std::abs(local.x) < 1.8f && local.z < reach)
             followSpeed_ =

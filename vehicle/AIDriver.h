@@ -119,11 +119,14 @@ class AIDriver : public Component {
         struct Kart {
             const CarController* car;
             const GameObject* object;
-            glm::vec3 position;
         };
         int64_t frame = -1;
         int step = -1;
         std::vector<Kart> karts;
+        std::vector<float> x, y, z;        // where each kart stands, side by side for a quick walk
+        std::vector<uint32_t> byX;         // the karts in order of x (kept: nearly sorted already)
+        std::vector<float> sortedX;        // their x in that order
+        bool sorted = false;               // false when an x is not a number
         std::vector<CarController*> cars;  // kept, so a gathering allocates nothing
     };
     const Traffic& CurrentTraffic();
@@ -150,13 +153,14 @@ class AIDriver : public Component {
     int step_ = 0;
     int64_t enabledMidFrame_ = -1;
     Traffic traffic_;
+    std::vector<uint32_t> nearby_;  // kept: the rivals close enough to look at, this step
     std::vector<Handle<CarController>> rivals_;
     std::vector<CarController*> cars_;  // kept, so a refresh allocates nothing
     CornerSpeedTable corners_;
     SpeedPlan plan_;
     std::vector<float> planScratch_;
     // Where the route searches last found this kart's points: only a head start, never an answer.
-    mutable int lineSegment_ = 0;
+    mutable int lineSegment_ = 0, nearSegment_ = 0;
 
     ChasePhase phase_ = ChasePhase::Stage;
     float phaseTime_ = 0.0f;
