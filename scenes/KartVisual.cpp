@@ -28,11 +28,30 @@ const tw::Camera* KartVisual::ScreenCamera() {
     return nullptr;
 }
 
+bool KartVisual::FarFromSeat(const glm::vec3& eye) const {
+    // On a kart at the top of the hierarchy, both unscaled and turned by unit rotations, the head
+    // is no farther from the kart's own position than the body's offset and the head's together.
+    // Well beyond that (with room for rounding) the head cannot be within reach of the eye, and the
+    // body's own world pose need not be worked out.
+    const tw::Transform& body = transform();
+    const tw::Transform* kart = body.parent();
+    auto unit = [](const glm::quat& q) { return std::abs(glm::dot(q, q) - 1.0f) < 1e-3f; };
+    if (!kart || kart->parent() || body.localScale != glm::vec3(1.0f) ||
+        kart->localScale != glm::vec3(1.0f) || !unit(body.localRotation) || !unit(kart->localRotation))
+        return false;
+    const float reach = glm::length(body.localPosition) + glm::length(driverHead);
+    return glm::distance(eye, kart->localPosition) > reach + hideDriverWithin + 0.5f;
+}
+
 void KartVisual::LateUpdate() {
     if (tw::MeshRenderer* seated = driver.get()) {
         const tw::Camera* eye = ScreenCamera();
-        const bool inSeat = eye && glm::distance(eye->transform().position(),
-                                                 transform().TransformPoint(driverHead)) < hideDriverWithin;
+        bool inSeat = false;
+        if (eye) {
+            const glm::vec3 at = eye->transform().position();
+            inSeat = !FarFromSeat(at) &&
+                     glm::distance(at, transform().TransformPoint(driverHead)) < hideDriverWithin;
+        }
         if (seated->enabled() == inSeat) seated->SetEnabled(!inSeat);
     }
     const tw::CarController* car = Car();

@@ -33,6 +33,9 @@ class KartVisual : public tw::Component {
   private:
     tw::CarController* Car();
     const tw::Camera* ScreenCamera();
+    // Whether the eye is so far from the kart that the head cannot be near it, worked out from
+    // the kart's own pose only.
+    bool FarFromSeat(const glm::vec3& eye) const;
     tw::Handle<tw::CarController> car_;
     tw::Handle<tw::Camera> camera_;
     float frontSpin_ = 0.0f;
