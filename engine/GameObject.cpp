@@ -15,16 +15,22 @@ GameObject::GameObject(Scene& scene, std::string n) : name(std::move(n)), scene_
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return !destroyed_;
+unsigned long long GameObject::hierarchyEpoch_ = 1;
+
+bool GameObject::WorkOutActiveInHierarchy() const {
+    bool active = !destroyed_;
+    for (const GameObject* o = this; o && active; o = o->parent_)
+        if (!o->activeSelf_) active = false;
+    activeInHierarchy_ = active;
+    activeEpoch_ = hierarchyEpoch_;
+    return active;
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active || destroyed_) return;
     const bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = active;
+    HierarchyChanged();
     if (!parentActive) return;
     if (active)
         scene_->OnHierarchyActivated(*this);
@@ -54,6 +60,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = newParent;
+    HierarchyChanged();
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         transform.SetPosition(worldPos);

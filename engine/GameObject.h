@@ -35,7 +35,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
     Scene& scene() const { return *scene_; }
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const {
+        return activeEpoch_ == hierarchyEpoch_ ? activeInHierarchy_ : WorkOutActiveInHierarchy();
+    }
     void SetActive(bool active);
     bool IsDestroyed() const { return destroyed_; }
     // Destroyed, or to be destroyed at the end of this frame (itself or an ancestor).
@@ -129,6 +131,11 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
         for (GameObject* child : children_) child->CollectInChildren<T>(out, includeInactive);
     }
     int SendToSelf(const std::string& method, const std::any& arg);
+    bool WorkOutActiveInHierarchy() const;
+    // Any change of an object's own activity, parent or destruction moves this on, which makes
+    // every kept activeInHierarchy answer stale (never reset: an old epoch must never match).
+    static void HierarchyChanged() { ++hierarchyEpoch_; }
+    static unsigned long long hierarchyEpoch_;
     int BroadcastCount(const std::string& method, const std::any& arg);
 
     Scene* scene_;
@@ -139,7 +146,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     bool destroyed_ = false;
     bool destroyPending_ = false;
     bool dontDestroyOnLoad_ = false;
-    unsigned long long seq_ = 0;  // place among the objects of its scene, in creation order
+    unsigned long long seq_ = 0;                  // place among the objects of its scene, in creation order
+    mutable unsigned long long activeEpoch_ = 0;  // the epoch activeInHierarchy_ was worked out in
+    mutable bool activeInHierarchy_ = false;
 };
 
 }  // namespace tw

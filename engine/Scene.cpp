@@ -402,6 +402,7 @@ void Scene::DestroyNow(GameObject& object) {
         o->components_.clear();
         for (auto& c : components) c->keepOwner_ = o;
     }
+    GameObject::HierarchyChanged();
     for (auto& o : subtree) {
         if (o.get() != &object) o->children_.clear();
     }

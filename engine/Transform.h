@@ -61,12 +61,12 @@ class Transform {
         glm::vec3 scale{1.0f};
         const Transform* parent = nullptr;
         unsigned long long parentStamp = 0;
-        unsigned long long stamp = 0;  // 0 until first built; new for every build
+        unsigned long long stamp = 0;       // 0 until first built; new for every build
+        unsigned long long steadyPass = 0;  // the steady scope in which it was last checked
         glm::mat4 matrix{1.0f};
         glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::mat4 inverse{1.0f};
         bool inverseValid = false;
-        unsigned long long steadyPass = 0;  // the steady scope in which it was last checked
     };
     const World& Current() const;
 

@@ -217,3 +217,56 @@ TEST_F(EngineTest, WorldPosesFollowEveryLocalAndHierarchyChangeExactly) {
         }
     }
 }
+
+// Each object keeps its activeInHierarchy answer until the hierarchy changes somewhere; it must
+// follow every change of activity, parent and destruction, as a walk up the parents would.
+TEST_F(EngineTest, ActiveInHierarchyFollowsEveryActivityParentAndDestroyChange) {
+    GameObject *root = nullptr, *mid = nullptr, *leaf = nullptr, *other = nullptr;
+    LoadScene("S", [&](Scene& scene) {
+        root = scene.CreateObject("root");
+        mid = scene.CreateObject("mid", root);
+        leaf = scene.CreateObject("leaf", mid);
+        other = scene.CreateObject("other");
+    });
+    // Held here so that they can still be asked once destroyed.
+    const std::shared_ptr<GameObject> keep[] = {mid->shared_from_this(), leaf->shared_from_this()};
+    auto walk = [](const GameObject* o) {
+        for (const GameObject* g = o; g; g = g->parent())
+            if (!g->activeSelf()) return false;
+        return !o->IsDestroyed();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"as made", [] {}},
+        {"the root switched off", [&] { root->SetActive(false); }},
+        {"the leaf moved under an active root", [&] { leaf->SetParent(other); }},
+        {"the leaf moved back under the inactive root", [&] { leaf->SetParent(mid); }},
+        {"the root switched on, the middle off",
+         [&] {
+             root->SetActive(true);
+             mid->SetActive(false);
+         }},
+        {"the middle made a root of its own", [&] { mid->SetParent(nullptr); }},
+        {"the middle switched on", [&] { mid->SetActive(true); }},
+        {"the other object switched off and on in one go",
+         [&] {
+             other->SetActive(false);
+             other->SetActive(true);
+         }},
+        {"the middle destroyed with the leaf",
+         [&] {
+             tw::SceneManager::ActiveScene()->Destroy(mid);
+             runner.StepFrame();
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        SCOPED_TRACE(step.what);
+        for (GameObject* o : {root, mid, leaf, other})
+            for (int pass = 0; pass < 2; ++pass)  // the second answer comes from what was kept
+                EXPECT_EQ(o->activeInHierarchy(), walk(o)) << o->name;
+    }
+}
