@@ -28,6 +28,7 @@ constexpr float kBrakeMargin = 2.0f;         // m the driver allows before its b
 constexpr float kSideGap = 2.8f;             // m between kart centres when side by side
 constexpr float kMaxOffset = 3.5f;           // m the line may move off the route
 constexpr float kOffsetRate = 2.5f;          // m/s the line moves sideways
+constexpr float kPlaceWindow = 5.0f;         // m along the route, at least, where a driver finds itself again
 constexpr float kRivalRefreshSeconds = 1.0f;
 constexpr float kPi = 3.14159265f;
 // Chasing.
@@ -326,7 +327,8 @@ float AIDriver::SafeSpeed(const CarController& car, WaypointRoute& r) {
     const size_t n = plan.squared.size();
     if (n == 0) return none;
     // Between two stations, the squared speeds in proportion (the nearer limit where only one has).
-    const float u = r.Wrap(progress_) / plan.spacing;
+    // The place is one found on the route, so already within it (the end of a loop reads as its start).
+    const float u = std::max(0.0f, progress_) / plan.spacing;
     const size_t i = std::min(n - 1, static_cast<size_t>(std::max(0.0f, u)));
     const size_t j = i + 1 < n ? i + 1 : (plan.loop ? 0 : i);
     const float a = plan.squared[i], b = plan.squared[j];
@@ -480,7 +482,11 @@ float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r,
 AIDriver::Command AIDriver::FollowRoute(CarController& car, WaypointRoute& r, float dt) {
     const glm::vec3 pos = car.transform().position();
     const float v = std::max(0.0f, car.forwardSpeed());
-    progress_ = progress_ < 0.0f ? r.DistanceAlong(pos) : r.DistanceAlongNear(pos, progress_, 15.0f + v);
+    // From one step to the next the kart's place on the route moves well under a metre; the
+    // window leaves room for a shove or a kart well off the line on the inside of a bend.
+    progress_ = progress_ < 0.0f
+                    ? r.DistanceAlong(pos)
+                    : r.DistanceAlongNear(pos, progress_, kPlaceWindow + 0.25f * v, &placeSegment_);
 
     // Look further ahead at speed; a less able driver wanders off the line a little.
     const float lookAhead = 4.5f + 0.5f * v;

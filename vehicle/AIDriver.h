@@ -160,7 +160,7 @@ class AIDriver : public Component {
     SpeedPlan plan_;
     std::vector<float> planScratch_;
     // Where the route searches last found this kart's points: only a head start, never an answer.
-    mutable int lineSegment_ = 0, nearSegment_ = 0;
+    mutable int lineSegment_ = 0, nearSegment_ = 0, placeSegment_ = 0;
 
     ChasePhase phase_ = ChasePhase::Stage;
     float phaseTime_ = 0.0f;

@@ -118,6 +118,10 @@ float WaypointRoute::DistanceAlong(const glm::vec3& p) const {
 }
 
 float WaypointRoute::DistanceAlongNear(const glm::vec3& p, float hint, float window) const {
+    return DistanceAlongNear(p, hint, window, nullptr);
+}
+
+float WaypointRoute::DistanceAlongNear(const glm::vec3& p, float hint, float window, int* segment) const {
     const int segments = SegmentCount();
     if (segments == 0) return 0.0f;
     const auto& stations = Stations();
@@ -131,8 +135,7 @@ float WaypointRoute::DistanceAlongNear(const glm::vec3& p, float hint, float win
     };
     // Start from the segment the hint lies on and work outwards both ways until the segments
     // leave the window: the cost follows the window, not the length of the route.
-    const auto it = std::upper_bound(stations.begin(), stations.end(), hint);
-    const int home = std::clamp(static_cast<int>(it - stations.begin()) - 1, 0, segments - 1);
+    const int home = SegmentAt(stations, hint, segment);
     float best = hint;
     float bestD = std::numeric_limits<float>::max();
     auto consider = [&](int i) {

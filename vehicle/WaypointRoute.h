@@ -22,6 +22,8 @@ class WaypointRoute : public Component {
     // The same, but only looking within `window` metres of `hint` along the route, so a driver
     // keeps its place where the route passes close to itself.
     float DistanceAlongNear(const glm::vec3& p, float hint, float window) const;
+    // The same, starting the search for the hint's segment from *segment (see below).
+    float DistanceAlongNear(const glm::vec3& p, float hint, float window, int* segment) const;
     // Wraps on a loop, clamps otherwise.
     glm::vec3 PointAtDistance(float d) const;
     // Unit heading of the route at that distance, in the ground plane.

@@ -84,6 +84,9 @@ TEST_F(WaypointRouteTest, QueriesFromACallersSegmentAnswerExactlyAsAFullSearch) 
                 SCOPED_TRACE(::testing::Message() << "loop " << loop << " from " << start << " at " << d);
                 EXPECT_EQ(route->PointAtDistance(d, &segment), route->PointAtDistance(d));
                 EXPECT_EQ(route->DirectionAtDistance(d, &segment), route->DirectionAtDistance(d));
+                const glm::vec3 near = route->PointAtDistance(d + 0.7f) + glm::vec3(1.5f, 0.0f, -0.5f);
+                EXPECT_EQ(route->DistanceAlongNear(near, d, 6.0f, &segment),
+                          route->DistanceAlongNear(near, d, 6.0f));
                 EXPECT_GE(segment, 0);
                 EXPECT_LT(segment, route->Count());
             }
