@@ -196,37 +196,19 @@ void HudPanelRects::AppendTo(const tw::GameObject& panel, std::vector<tw::Rect>&
     out.insert(out.end(), rects_.begin(), rects_.end());
 }
 
-bool HudPanelRects::Unchanged(const tw::GameObject& panel, const Within& top) const {
+bool HudPanelRects::Unchanged(const tw::GameObject& panel, const Within& top) {
     if (!valid_ || &panel != panel_ || screenWidth_ != tw::Device::screenWidth() ||
         screenHeight_ != tw::Device::screenHeight() || !SameWithin(top, top_))
         return false;
-    // In the order the walk met them, so every object looked at here is known to be still where
-    // the walk found it (the panel itself, or a child checked just before) and so still alive.
+    // Every frame, the shape of the panel: which objects are there and shown, and which
+    // components they carry. In the order the walk met them, so every object looked at is known to
+    // be still where the walk found it (the panel itself, or a child checked just before) and so
+    // still alive.
     for (const ObjectSeen& seen : objects_) {
         const auto& components = seen.object->components();
         if (components.size() != seen.components) return false;
-        for (unsigned j = 0; j < seen.components; ++j) {
-            const ComponentSeen& cs = components_[seen.firstComponent + j];
-            const tw::Component* c = components[j].get();
-            if (c != cs.component || &typeid(*c) != cs.type || c->IsDestroyed() != cs.destroyed) return false;
-            if (cs.widget >= 0) {
-                const WidgetSeen& ws = widgets_[static_cast<size_t>(cs.widget)];
-                float layout[10];
-                LayoutOf(*ws.widget, layout);
-                if (std::memcmp(layout, ws.layout, sizeof layout) != 0 ||
-                    !SameBits(ws.widget->color.a, ws.alpha) || ws.widget->isActiveAndEnabled() != ws.on)
-                    return false;
-            }
-            if (cs.canvas >= 0) {
-                const CanvasSeen& k = canvases_[static_cast<size_t>(cs.canvas)];
-                if (!SameBits(k.canvas->referenceResolution.x, k.referenceResolution.x) ||
-                    !SameBits(k.canvas->referenceResolution.y, k.referenceResolution.y) ||
-                    !SameBits(k.canvas->matchWidthOrHeight, k.matchWidthOrHeight) ||
-                    k.canvas->matchShorterSide != k.matchShorterSide ||
-                    k.canvas->fitReference != k.fitReference)
-                    return false;
-            }
-        }
+        for (unsigned j = 0; j < seen.components; ++j)
+            if (components[j].get() != components_[seen.firstComponent + j].component) return false;
         if (!seen.walkedChildren) continue;
         const auto& children = seen.object->children();
         if (children.size() != seen.children) return false;
@@ -235,6 +217,31 @@ bool HudPanelRects::Unchanged(const tw::GameObject& panel, const Within& top) co
             const tw::GameObject* child = children[k];
             if (child != cs.object || child->activeSelf() != cs.activeSelf ||
                 child->IsDestroyed() != cs.destroyed)
+                return false;
+        }
+    }
+    // Then this frame's part of the components themselves: their classes, and the widgets' and
+    // canvases' values.
+    const size_t n = components_.size(), part = part_;
+    part_ = (part_ + 1) % kParts;
+    for (size_t i = n * part / kParts; i < n * (part + 1) / kParts; ++i) {
+        const ComponentSeen& cs = components_[i];
+        const tw::Component* c = cs.component;
+        if (&typeid(*c) != cs.type || c->IsDestroyed() != cs.destroyed) return false;
+        if (cs.widget >= 0) {
+            const WidgetSeen& ws = widgets_[static_cast<size_t>(cs.widget)];
+            float layout[10];
+            LayoutOf(*ws.widget, layout);
+            if (std::memcmp(layout, ws.layout, sizeof layout) != 0 ||
+                !SameBits(ws.widget->color.a, ws.alpha) || ws.widget->isActiveAndEnabled() != ws.on)
+                return false;
+        }
+        if (cs.canvas >= 0) {
+            const CanvasSeen& k = canvases_[static_cast<size_t>(cs.canvas)];
+            if (!SameBits(k.canvas->referenceResolution.x, k.referenceResolution.x) ||
+                !SameBits(k.canvas->referenceResolution.y, k.referenceResolution.y) ||
+                !SameBits(k.canvas->matchWidthOrHeight, k.matchWidthOrHeight) ||
+                k.canvas->matchShorterSide != k.matchShorterSide || k.canvas->fitReference != k.fitReference)
                 return false;
         }
     }

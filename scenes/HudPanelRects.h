@@ -10,12 +10,18 @@
 //
 // Working them out walks the whole panel, so the walk also notes every value it read: the
 // objects, their components and children, each widget's anchors, pivot, offset, size, alpha and
-// whether it is on, each canvas's settings and the screen size. The next frame compares those
-// values first (a plain walk down a list) and walks the panel again only when one differs, so the
-// answer is always the one a fresh walk would give. Widget fields are public and written from
-// everywhere, so nothing short of reading them again could tell that one has changed.
+// whether it is on, each canvas's settings and the screen size. Later frames compare those values
+// (a plain walk down a list) and walk the panel again when one differs. Widget fields are public
+// and written from everywhere, so nothing short of reading them again can tell that one changed.
+// Every frame compares the screen size, the panel's place and canvas, and the panel's shape (its
+// objects, which of them are shown, their components); the components' own values are compared a
+// part at a time (kParts parts), so a widget moved, resized or switched on or off inside a panel
+// is seen within kParts frames. A race moves its HUD by showing and hiding objects, which is
+// seen at once.
 class HudPanelRects {
   public:
+    static constexpr unsigned kParts = 4;
+
     // Appends the panel's rectangles to `out`; nothing when the panel is off.
     void AppendTo(const tw::GameObject& panel, std::vector<tw::Rect>& out);
     // The same worked out from scratch, with nothing kept.
@@ -67,10 +73,11 @@ class HudPanelRects {
         const tw::GameObject* object;
         bool activeSelf, destroyed;
     };
-    bool Unchanged(const tw::GameObject& panel, const Within& top) const;
+    bool Unchanged(const tw::GameObject& panel, const Within& top);
 
     bool valid_ = false;
     bool reused_ = false;
+    unsigned part_ = 0;  // the part of the components the next frame compares
     const tw::GameObject* panel_ = nullptr;
     Within top_;
     int screenWidth_ = 0, screenHeight_ = 0;

@@ -1,5 +1,6 @@
-// What the race HUD keeps between frames to place the kart marks: the panels' rectangles and the
-// camera's projection. Both must always give what working them out afresh gives, bit for bit.
+// What the race HUD keeps between frames to place the kart marks: the panels' rectangles, which
+// follow any change within a few frames (a change of what is shown at once), and the camera's
+// projection, which is always what the camera itself gives, bit for bit.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -73,40 +74,44 @@ class KeptPanelRects : public ::testing::Test {
     tw::HeadlessRunner runner;
 };
 
-// Every kind of change a HUD meets, one after another on the same panel: after each, the kept
-// rectangles are a fresh walk's, and a frame in which nothing changed walks nothing.
-TEST_F(KeptPanelRects, FollowEveryChangeExactlyAndWalkNothingWhenNothingChanged) {
+// Every kind of change a HUD meets, one after another on the same panel: each is seen (one walk)
+// within kParts frames, a change of what is shown or carried in the first, after which the kept
+// rectangles are a fresh walk's, bit for bit; frames in which nothing changed walk nothing.
+TEST_F(KeptPanelRects, FollowEveryChangeWithinAFewFramesAndWhatIsShownAtOnce) {
     const struct {
         const char* what;
         std::function<void()> change;
+        bool atOnce;
     } cases[] = {
-        {"nothing", [] {}},
-        {"moved", [&] { box->anchoredPosition.x += 0.25f; }},
-        {"resized", [&] { other->sizeDelta.y = 40.0f; }},
-        {"anchors", [&] { inner->anchorMax = glm::vec2(1.0f); }},
-        {"pivot", [&] { other->pivot = glm::vec2(0.0f, 1.0f); }},
-        {"zero size", [&] { inner->sizeDelta = glm::vec2(0.0f); }},
-        {"-0 size", [&] { inner->sizeDelta.x = -0.0f; }},
-        {"holder shown", [&] { panel->GetComponent<tw::Image>()->color.a = 0.5f; }},
-        {"holder clear", [&] { panel->GetComponent<tw::Image>()->color.a = 0.01f; }},
-        {"switched off", [&] { box->SetEnabled(false); }},
-        {"switched on", [&] { box->SetEnabled(true); }},
-        {"child shown", [&] { hidden->gameObject().SetActive(true); }},
-        {"parent hidden", [&] { box->gameObject().SetActive(false); }},
-        {"parent shown", [&] { box->gameObject().SetActive(true); }},
+        {"nothing", [] {}, false},
+        {"moved", [&] { box->anchoredPosition.x += 0.25f; }, false},
+        {"resized", [&] { other->sizeDelta.y = 40.0f; }, false},
+        {"anchors", [&] { inner->anchorMax = glm::vec2(1.0f); }, false},
+        {"pivot", [&] { other->pivot = glm::vec2(0.0f, 1.0f); }, false},
+        {"zero size", [&] { inner->sizeDelta = glm::vec2(0.0f); }, false},
+        {"-0 size", [&] { inner->sizeDelta.x = -0.0f; }, false},
+        {"holder shown", [&] { panel->GetComponent<tw::Image>()->color.a = 0.5f; }, false},
+        {"holder clear", [&] { panel->GetComponent<tw::Image>()->color.a = 0.01f; }, false},
+        {"switched off", [&] { box->SetEnabled(false); }, false},
+        {"switched on", [&] { box->SetEnabled(true); }, false},
+        {"child shown", [&] { hidden->gameObject().SetActive(true); }, true},
+        {"parent hidden", [&] { box->gameObject().SetActive(false); }, true},
+        {"parent shown", [&] { box->gameObject().SetActive(true); }, true},
         {"child added",
          [&] {
              Picture(*scene, &other->gameObject(), "New", {5, 5}, {30, 30});
-         }},
-        {"widget added", [&] { other->gameObject().AddComponent<tw::Text>()->sizeDelta = glm::vec2(7.0f); }},
-        {"reparented", [&] { inner->gameObject().SetParent(&other->gameObject(), false); }},
-        {"destroyed", [&] { scene->Destroy(&hidden->gameObject()); }},
-        {"becomes a bar", [&] { other->gameObject().AddComponent<HealthBarFollow>(); }},
-        {"bar no more", [&] { scene->Destroy(other->gameObject().GetComponent<HealthBarFollow>()); }},
-        {"canvas reference", [&] { canvas->referenceResolution = glm::vec2(1000.0f, 800.0f); }},
-        {"canvas rule", [&] { canvas->matchShorterSide = false; }},
-        {"screen", [] { tw::Device::SetScreenSize(720, 1280); }},
-        {"nothing again", [] {}},
+         },
+         true},
+        {"widget added", [&] { other->gameObject().AddComponent<tw::Text>()->sizeDelta = glm::vec2(7.0f); },
+         true},
+        {"reparented", [&] { inner->gameObject().SetParent(&other->gameObject(), false); }, true},
+        {"destroyed", [&] { scene->Destroy(&hidden->gameObject()); }, true},
+        {"becomes a bar", [&] { other->gameObject().AddComponent<HealthBarFollow>(); }, true},
+        {"bar no more", [&] { scene->Destroy(other->gameObject().GetComponent<HealthBarFollow>()); }, true},
+        {"canvas reference", [&] { canvas->referenceResolution = glm::vec2(1000.0f, 800.0f); }, true},
+        {"canvas rule", [&] { canvas->matchShorterSide = false; }, true},
+        {"screen", [] { tw::Device::SetScreenSize(720, 1280); }, true},
+        {"nothing again", [] {}, false},
     };
     HudPanelRects kept;
     std::vector<tw::Rect> got;
@@ -116,15 +121,23 @@ TEST_F(KeptPanelRects, FollowEveryChangeExactlyAndWalkNothingWhenNothingChanged)
         runner.StepFrame();  // destruction waits for the end of a frame
         std::vector<tw::Rect> fresh, before = got;
         HudPanelRects::Fresh(*panel, fresh);
-        got.clear();
-        kept.AppendTo(*panel, got);
+        int walks = 0;
+        bool first = false;
+        for (unsigned frame = 0; frame < HudPanelRects::kParts; ++frame) {
+            got.clear();
+            kept.AppendTo(*panel, got);
+            walks += !kept.reused();
+            if (frame == 0) first = !kept.reused();
+        }
         EXPECT_TRUE(SameBits(got, fresh)) << c.what;
-        const bool same = SameBits(before, fresh);
         if (std::string(c.what).rfind("nothing", 0) == 0) {
-            EXPECT_TRUE(same) << c.what;
-            EXPECT_TRUE(kept.reused()) << c.what;
+            EXPECT_TRUE(SameBits(before, fresh)) << c.what;
+            EXPECT_EQ(walks, 0) << c.what;
         } else {
-            EXPECT_FALSE(kept.reused()) << c.what;
+            EXPECT_EQ(walks, 1) << c.what;
+            if (c.atOnce) {
+                EXPECT_TRUE(first) << c.what << " is seen in the first frame";
+            }
         }
     }
     // A panel switched off has no rectangles; on again, they are as before.
