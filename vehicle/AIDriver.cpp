@@ -188,8 +188,11 @@ void AIDriver::FixedUpdate() {
         reverseTime_ = 0.0f;
         return;
     }
-    rivalRefresh_ -= dt;
-    if (rivalRefresh_ <= 0.0f) {
+    // The kept list of rivals serves chasing and running; on the route the shared gathering of
+    // kart positions does, so the list waits (and is made at once should the driving change).
+    if (drivingType == DrivingType::FollowRoute) {
+        rivalRefresh_ = 0.0f;
+    } else if ((rivalRefresh_ -= dt) <= 0.0f) {
         RefreshRivals();
         rivalRefresh_ = kRivalRefreshSeconds;
     }
@@ -372,7 +375,13 @@ const AIDriver::Traffic& AIDriver::CurrentTraffic() {
             t.byX[j] = k;
         }
         t.sortedX.resize(n);
-        for (size_t i = 0; i < n; ++i) t.sortedX[i] = t.x[t.byX[i]];
+        t.sortedY.resize(n);
+        t.sortedZ.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            t.sortedX[i] = t.x[t.byX[i]];
+            t.sortedY[i] = t.y[t.byX[i]];
+            t.sortedZ[i] = t.z[t.byX[i]];
+        }
     }
     // A count that may be off is never left for another driver to trust.
     t.frame = counted ? Time::frameCount : -1;
@@ -435,9 +444,18 @@ float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r,
             static_cast<size_t>(std::lower_bound(sx.begin(), sx.end(), me + least - slack) - sx.begin());
         const size_t to =
             static_cast<size_t>(std::upper_bound(sx.begin(), sx.end(), me + most + slack) - sx.begin());
-        for (size_t c = from; c < to; ++c)
-            if (!far(traffic.byX[c])) nearby_.push_back(traffic.byX[c]);
-        std::sort(nearby_.begin(), nearby_.end());
+        const float* sy = traffic.sortedY.data();
+        const float* sz = traffic.sortedZ.data();
+        for (size_t c = from; c < to; ++c) {
+            const float x = (ax * sx[c] + bx * sy[c]) + (cx * sz[c] + dx);
+            const float z = (az * sx[c] + bz * sy[c]) + (cz * sz[c] + dz);
+            if (std::abs(x) > 4.0f || z < -2.5f || (z >= 2.5f && z > reach)) continue;
+            // Into list order as they come (there are only ever a few).
+            const uint32_t k = traffic.byX[c];
+            nearby_.push_back(k);
+            for (size_t j = nearby_.size() - 1; j > 0 && nearby_[j - 1] > k; --j)
+                std::swap(nearby_[j - 1], nearby_[j]);
+        }
     } else {
         for (size_t i = 0; i < n; ++i)
             if (!far(i)) nearby_.push_back(static_cast<uint32_t>(i));

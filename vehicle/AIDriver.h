@@ -123,11 +123,11 @@ class AIDriver : public Component {
         int64_t frame = -1;
         int step = -1;
         std::vector<Kart> karts;
-        std::vector<float> x, y, z;        // where each kart stands, side by side for a quick walk
-        std::vector<uint32_t> byX;         // the karts in order of x (kept: nearly sorted already)
-        std::vector<float> sortedX;        // their x in that order
-        bool sorted = false;               // false when an x is not a number
-        std::vector<CarController*> cars;  // kept, so a gathering allocates nothing
+        std::vector<float> x, y, z;  // where each kart stands, side by side for a quick walk
+        std::vector<uint32_t> byX;   // the karts in order of x (kept: nearly sorted already)
+        std::vector<float> sortedX, sortedY, sortedZ;  // where they stand, in that order
+        bool sorted = false;                           // false when an x is not a number
+        std::vector<CarController*> cars;              // kept, so a gathering allocates nothing
     };
     const Traffic& CurrentTraffic();
 
