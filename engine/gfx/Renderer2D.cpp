@@ -326,24 +326,33 @@ void Renderer2D::EmitRounded(const ScreenRect& rect, const glm::vec4& color, flo
     if (!(rect.width > 0.0f) || !(rect.height > 0.0f) || color.w <= 0.0f) return;
     const float r = std::min(radius, 0.5f * std::min(rect.width, rect.height));
     constexpr int kSteps = 6;
-    const glm::vec2 centre(rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f);
-    const std::array<glm::vec2, 4> arcCentres{glm::vec2(rect.x + rect.width - r, rect.y + r),
-                                              glm::vec2(rect.x + rect.width - r, rect.y + rect.height - r),
-                                              glm::vec2(rect.x + r, rect.y + rect.height - r),
-                                              glm::vec2(rect.x + r, rect.y + r)};
-    std::vector<glm::vec2> outline;
-    for (int c = 0; c < 4; ++c) {
-        for (int s = 0; s <= kSteps; ++s) {
-            // Clockwise on screen, starting at the top-right corner's upper end.
-            const float a = glm::half_pi<float>() * (static_cast<float>(c) + static_cast<float>(s) / kSteps);
-            outline.push_back(arcCentres[static_cast<size_t>(c)] + r * glm::vec2(std::sin(a), -std::cos(a)));
-        }
-    }
     const glm::vec2 uv(0.5f, 0.5f);
-    for (size_t i = 0; i < outline.size(); ++i) {
-        PushVertex(centre, uv, color);
-        PushVertex(outline[i], uv, color);
-        PushVertex(outline[(i + 1) % outline.size()], uv, color);
+    const float x0 = rect.x, x1 = rect.x + r, x2 = rect.x + rect.width - r, x3 = rect.x + rect.width;
+    const float y0 = rect.y, y1 = rect.y + r, y2 = rect.y + rect.height - r, y3 = rect.y + rect.height;
+    // The straight part as three upright rectangles (a rasteriser fills those far faster than the
+    // long thin triangles of one fan over the whole shape), then the four corners as small fans.
+    const auto band = [&](float left, float top, float right, float bottom) {
+        if (!(right > left) || !(bottom > top)) return;
+        const glm::vec2 a(left, top), b(right, top), c(right, bottom), d(left, bottom);
+        for (glm::vec2 p : {a, b, c, a, c, d}) PushVertex(p, uv, color);
+    };
+    band(x1, y0, x2, y3);
+    band(x0, y1, x1, y2);
+    band(x2, y1, x3, y2);
+    const std::array<glm::vec2, 4> arcCentres{glm::vec2(x2, y1), glm::vec2(x2, y2), glm::vec2(x1, y2),
+                                              glm::vec2(x1, y1)};
+    for (int c = 0; c < 4; ++c) {
+        const glm::vec2 centre = arcCentres[static_cast<size_t>(c)];
+        // Clockwise on screen, each corner from its upper (or leading) end.
+        const auto arcPoint = [&](int s) {
+            const float a = glm::half_pi<float>() * (static_cast<float>(c) + static_cast<float>(s) / kSteps);
+            return centre + r * glm::vec2(std::sin(a), -std::cos(a));
+        };
+        for (int s = 0; s < kSteps; ++s) {
+            PushVertex(centre, uv, color);
+            PushVertex(arcPoint(s), uv, color);
+            PushVertex(arcPoint(s + 1), uv, color);
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Log.h"
@@ -254,6 +256,53 @@ TEST_P(RenderTest, FillAmountCropsBarsAndRings) {
                      << "mode " << int(c.fill.mode) << " amount " << c.fill.amount << " reverse "
                      << c.fill.reverse << " at " << c.point.x << "," << c.point.y);
         EXPECT_EQ(IsWhite(p), c.filled);
+    }
+}
+
+// A rounded panel covers its rectangle but for the four corners cut by arcs of its radius (the
+// radius shrinks to half the shorter side): its area, every row and column through its middle, and
+// the corners left clear.
+TEST_P(RenderTest, RoundedPanelsCoverTheirRectangleButTheCorners) {
+    struct Case {
+        ScreenRect rect;
+        float radius;
+    };
+    const Case cases[] = {
+        {{40, 30, 200, 100}, 20.0f},  // wide
+        {{120, 10, 60, 160}, 12.0f},  // tall
+        {{30, 60, 240, 50}, 80.0f},   // a pill: the radius stops at half the height
+        {{100, 50, 90, 90}, 45.0f},   // a disc
+        {{20, 20, 280, 140}, 3.0f},   // nearly square corners
+    };
+    camera_.background = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (const Case& c : cases) {
+        r3_->Begin(camera_, {}, nullptr, Size());
+        r3_->End();
+        r2_->Begin(Size());
+        r2_->DrawRect(c.rect, {1, 1, 1, 1}, c.radius);
+        r2_->End();
+        const Image image = Capture();
+        SCOPED_TRACE(testing::Message()
+                     << "panel " << c.rect.width << "x" << c.rect.height << " radius " << c.radius);
+        const float r = std::min(c.radius, 0.5f * std::min(c.rect.width, c.rect.height));
+        int area = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) area += IsWhite(image.At(x, y));
+        const float expected = c.rect.width * c.rect.height - (4.0f - glm::pi<float>()) * r * r;
+        EXPECT_NEAR(area, expected, expected * 0.02f + 2.0f * (c.rect.width + c.rect.height) * 0.05f);
+        const int x0 = int(c.rect.x), y0 = int(c.rect.y), x1 = int(c.rect.x + c.rect.width) - 1,
+                  y1 = int(c.rect.y + c.rect.height) - 1;
+        const int midX = int(c.rect.x + c.rect.width * 0.5f), midY = int(c.rect.y + c.rect.height * 0.5f);
+        for (int x = x0 + 1; x < x1; ++x) EXPECT_TRUE(IsWhite(image.At(x, midY))) << "middle row at x " << x;
+        for (int y = y0 + 1; y < y1; ++y)
+            EXPECT_TRUE(IsWhite(image.At(midX, y))) << "middle column at y " << y;
+        if (r >= 4.0f) {
+            for (const glm::ivec2 corner :
+                 {glm::ivec2(x0, y0), glm::ivec2(x1, y0), glm::ivec2(x0, y1), glm::ivec2(x1, y1)}) {
+                EXPECT_FALSE(IsWhite(image.At(corner.x, corner.y)))
+                    << "corner " << corner.x << "," << corner.y;
+            }
+        }
     }
 }
 
