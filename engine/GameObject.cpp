@@ -60,6 +60,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = newParent;
+    transform.parent_ = newParent ? &newParent->transform : nullptr;
     HierarchyChanged();
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {

@@ -8,11 +8,6 @@
 
 namespace tw {
 
-Transform* Transform::parent() const {
-    GameObject* p = owner_->parent();
-    return p ? &p->transform : nullptr;
-}
-
 namespace {
 // Hands out build stamps; only ever compared for equality, so it never needs to go back to 0.
 unsigned long long g_lastStamp = 0;
@@ -76,7 +71,7 @@ void Transform::SetPosition(const glm::vec3& world) {
 }
 
 glm::quat Transform::rotation() const {
-    if (!owner_->parent()) return localRotation;
+    if (!parent_) return localRotation;
     return Current().worldRotation;
 }
 

@@ -16,7 +16,7 @@ class Transform {
     glm::vec3 localScale{1.0f};
 
     GameObject& gameObject() const { return *owner_; }
-    Transform* parent() const;
+    Transform* parent() const { return parent_; }
 
     glm::vec3 position() const;
     void SetPosition(const glm::vec3& world);
@@ -52,6 +52,8 @@ class Transform {
     };
 
   private:
+    friend class GameObject;
+    friend class Scene;
     // The world pose last worked out, with the local values and the parent's pose it came from.
     // Fields are written freely, so a read compares what it was built from (bit for bit) instead
     // of relying on a dirty flag; a match gives back exactly what building it again would.
@@ -71,6 +73,7 @@ class Transform {
     const World& Current() const;
 
     GameObject* owner_;
+    Transform* parent_ = nullptr;  // the parent object's transform, set with the object's parent
     mutable World world_;
 };
 
