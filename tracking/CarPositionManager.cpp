@@ -87,6 +87,7 @@ void CarPositionManager::CheckCarRanking() {
                 karts[i].hasTarget = true;
                 if (tw::GameObject* cp = positionCheckPoints[counter].get())
                     karts[i].target = cp->transform.position();
+                karts[i].toTarget = glm::distance(karts[i].progress.position, karts[i].target);
             }
         }
     }
@@ -103,7 +104,15 @@ void CarPositionManager::CheckCarRanking() {
                 ++ahead;
                 continue;
             }
-            if (Ahead(other.progress, me.progress, other.hasTarget ? &other.target : nullptr)) ++ahead;
+            // Ahead(other, me, other's checkpoint): karts on the same lap and counter make for the
+            // same checkpoint, so each one's distance to its own is the one Ahead would measure.
+            const Progress &a = other.progress, &b = me.progress;
+            if (a.laps != b.laps)
+                ahead += a.laps > b.laps;
+            else if (a.counter != b.counter)
+                ahead += a.counter > b.counter;
+            else
+                ahead += other.hasTarget && other.toTarget < me.toTarget;
         }
         me.stats->carCurrentPos = ahead;
     }

@@ -50,6 +50,7 @@ class CarPositionManager : public tw::Component {
         Progress progress;
         bool hasTarget = false;  // the checkpoint the kart makes for, looked up once per frame
         glm::vec3 target{0.0f};
+        float toTarget = 0.0f;  // and how far it still is
     };
     // Working lists kept between frames, so a frame allocates nothing.
     std::vector<int> keys_;
