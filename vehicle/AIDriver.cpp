@@ -390,6 +390,15 @@ const AIDriver::Traffic& AIDriver::CurrentTraffic() {
 }
 
 float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r, float dt) {
+    // The rivals are looked at every other step (half the drivers one step, half the next), as a
+    // driver glances round: what was seen holds in between.
+    if (stagger_ < 0 || ((++routeSteps_ + stagger_) & 1) == 0) LookAtRivals(car, r);
+    const float step = kOffsetRate * dt;
+    offset_ += std::clamp(wantedOffset_ - offset_, -step, step);
+    return offset_;
+}
+
+void AIDriver::LookAtRivals(const CarController& car, const WaypointRoute& r) {
     const Transform& t = car.transform();
     const float v = std::max(0.0f, car.forwardSpeed());
     auto lateral = [&](const glm::vec3& p, float along) {
@@ -461,6 +470,10 @@ float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r,
             if (!far(i)) nearby_.push_back(static_cast<uint32_t>(i));
     }
     const size_t found = nearby_.size();
+    if (stagger_ < 0)
+        for (size_t i = 0; i < n; ++i)
+            if (traffic.karts[i].object == self) stagger_ = static_cast<int>(i & 1);
+    stagger_ = std::max(stagger_, 0);
     for (size_t c = 0; c < found; ++c) {
         const size_t i = nearby_[c];
         glm::vec3 local;
@@ -491,10 +504,7 @@ float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r,
         desired = theirs > 0.0f ? theirs - kSideGap : theirs + kSideGap;
     }
     if (lo <= hi) desired = std::clamp(desired, lo, hi);
-    desired = std::clamp(desired, -kMaxOffset, kMaxOffset);
-    const float step = kOffsetRate * dt;
-    offset_ += std::clamp(desired - offset_, -step, step);
-    return offset_;
+    wantedOffset_ = std::clamp(desired, -kMaxOffset, kMaxOffset);
 }
 
 AIDriver::Command AIDriver::FollowRoute(CarController& car, WaypointRoute& r, float dt) {

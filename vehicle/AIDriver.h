@@ -107,6 +107,8 @@ class AIDriver : public Component {
     };
     const SpeedPlan& Plan(const CarController& car, WaypointRoute& r);
     float OvertakeOffset(const CarController& car, const WaypointRoute& r, float dt);
+    // Where the line should move to pass or make room, and how fast to follow a kart that blocks it.
+    void LookAtRivals(const CarController& car, const WaypointRoute& r);
     bool WallAhead(const CarController& car) const;
     // Watches for a stuck kart and runs the back-off; true while it is driving the kart.
     bool Recover(CarController& car, float desiredSteer, float dt, Command* out);
@@ -137,6 +139,9 @@ class AIDriver : public Component {
     float clock_ = 0.0f;
     float progress_ = -1.0f;
     float offset_ = 0.0f;
+    float wantedOffset_ = 0.0f;  // where the line is moving to, from the last look at the rivals
+    int routeSteps_ = 0;
+    int stagger_ = -1;          // which of two steps this driver looks at its rivals on; -1 before the first
     float followSpeed_ = 1e9f;  // m/s, behind a kart that blocks the line
     float stuckTime_ = 0.0f;
     float reverseTime_ = 0.0f;
