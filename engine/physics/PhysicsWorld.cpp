@@ -21,6 +21,10 @@ namespace tw {
 
 PhysicsWorld::PhysicsWorld() : world_(std::make_unique<b2World>(b2Vec2(0.0f, 0.0f))) {
     world_->SetContactListener(this);
+    // Room for a busy step's trigger entries from the start (a pack of karts over a checkpoint),
+    // so that a race does not grow the lists in its first laps.
+    triggerEvents_.reserve(kTriggerRoom);
+    spareEvents_.reserve(kTriggerRoom);
     b2BodyDef def;
     def.type = b2_staticBody;
     anchor_ = world_->CreateBody(&def);

@@ -55,6 +55,7 @@ class PhysicsWorld : private b2ContactListener {
 
   private:
     using TriggerEvent = std::pair<Handle<Collider>, Handle<Collider>>;
+    static constexpr size_t kTriggerRoom = 64;
     void BeginContact(b2Contact* contact) override;
     void Dispatch();
 
