@@ -1,4 +1,7 @@
 // In-race controls and displays: pause, camera views, lap counter, notices, position list.
+#include <charconv>
+#include <string_view>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/AudioSource.h"
@@ -111,7 +114,6 @@ void GameManager::WrongTurnIndication(bool isEnabled) {
 void GameManager::SetUIForPositions() {
     CarPositionManager* ranking = rankingManager.get();
     if (!ranking) return;
-    const std::string total = std::to_string(totalVehicles);
     ranking->SortPlayersData();  // once: nothing below moves a kart's place
     for (int i = 0; i < totalVehicles; ++i) {
         CarStats* stats = ranking->RankedAt(i);
@@ -119,7 +121,15 @@ void GameManager::SetUIForPositions() {
         const int pos = stats->carCurrentPos + 1;
         const bool player = stats->carName == CarStats::kPlayerName;
         if (player)
-            if (tw::Text* text = positionText.get()) text->text = std::to_string(pos) + "/" + total;
+            if (tw::Text* text = positionText.get()) {
+                // "place/karts", written only when it differs (it changes on an overtake, not a frame).
+                char line[32];
+                char* end = std::to_chars(line, line + 15, pos).ptr;
+                *end++ = '/';
+                end = std::to_chars(end, line + sizeof line, totalVehicles).ptr;
+                const std::string_view now(line, static_cast<size_t>(end - line));
+                if (text->text != now) text->text.assign(now);
+            }
         if (i >= static_cast<int>(rankItemGameplay.size())) continue;
         if (RankItemGameplay* row = rankItemGameplay[i].get())
             row->SetItem(player ? playerListName : stats->carName, pos,

@@ -583,7 +583,9 @@ void AddMatchParts(Scene& scene, GameManager& gm) {
 // Whether p lies within reach of a closed polyline in the ground plane (its nearest point no
 // farther). A kart stays near where it was, so the segments are tried from the one that was near
 // enough last time (`hint`), outwards both ways; one far from everything still tries them all.
-bool WithinReachOfLoop(const std::vector<glm::vec2>& loop, glm::vec2 p, float reach, size_t* hint) {
+// `distance` (when given) gets how far p is from the segment that answered.
+bool WithinReachOfLoop(const std::vector<glm::vec2>& loop, glm::vec2 p, float reach, size_t* hint,
+                       float* distance = nullptr) {
     const size_t n = loop.size();
     if (n == 0) return false;
     auto near = [&](size_t i) {
@@ -591,7 +593,9 @@ bool WithinReachOfLoop(const std::vector<glm::vec2>& loop, glm::vec2 p, float re
         const glm::vec2 ab = b - a;
         const float len2 = glm::dot(ab, ab);
         const float u = len2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-        return glm::length(a + ab * u - p) <= reach;
+        const float d = glm::length(a + ab * u - p);
+        if (distance) *distance = d;
+        return d <= reach;
     };
     const size_t home = *hint < n ? *hint : 0;
     for (size_t step = 0; step <= n / 2; ++step) {
@@ -607,6 +611,32 @@ bool WithinReachOfLoop(const std::vector<glm::vec2>& loop, glm::vec2 p, float re
     }
     return false;
 }
+
+// The on-road check of one kart. A point's distance from a segment changes by no more than the
+// point moves, so while the kart stays within the room its last full check left (less a margin
+// far wider than the rounding of either sum) the segment it was near is near still, and the
+// answer (and the segment remembered) is the one the full check would give.
+class RoadCheck {
+  public:
+    bool Within(const std::vector<glm::vec2>& loop, glm::vec2 p, float reach) {
+        if (room2_ > 0.0f) {
+            const glm::vec2 moved = p - anchor_;
+            if (glm::dot(moved, moved) < room2_) return true;
+        }
+        float d = 0.0f;
+        const bool within = WithinReachOfLoop(loop, p, reach, &hint_, &d);
+        const float room = reach - d - kMargin;
+        room2_ = within && room > 0.0f ? room * room : 0.0f;
+        anchor_ = p;
+        return within;
+    }
+
+  private:
+    static constexpr float kMargin = 0.05f;  // metres
+    size_t hint_ = 0;
+    glm::vec2 anchor_{0.0f};
+    float room2_ = 0.0f;
+};
 
 // Where a rescued kart goes: onto its last passed checkpoint (the lap line before the first),
 // facing along the route, moved across the road if another kart already stands there. The
@@ -660,7 +690,7 @@ void AddRescue(Scene& scene, GameManager& gm, const std::shared_ptr<RaceContent>
     };
     auto road = std::make_shared<Road>();
     // Each kart its own copy, which remembers where on the road that kart was last.
-    auto drivable = [road, content, hint = size_t{0}](const glm::vec3& p) mutable {
+    auto drivable = [road, content, check = RoadCheck{}](const glm::vec3& p) mutable {
         if (!road->known) {
             GameManager* live = GameManager::Live();
             const LevelSelectionData* level = live ? live->level() : nullptr;
@@ -678,7 +708,7 @@ void AddRescue(Scene& scene, GameManager& gm, const std::shared_ptr<RaceContent>
                 road->centre.clear();
             }
         }
-        return road->centre.empty() || WithinReachOfLoop(road->centre, {p.x, p.z}, road->reach, &hint);
+        return road->centre.empty() || check.Within(road->centre, {p.x, p.z}, road->reach);
     };
     auto equip = [&](GameObject* kart, bool player) {
         auto* rescue = kart->AddComponent<tw::KartRescue>();

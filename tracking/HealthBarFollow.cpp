@@ -10,7 +10,11 @@ const glm::vec2 kOffScreen{-10000.0f, -10000.0f};
 }
 
 void HealthBarFollow::LateUpdate() {
-    auto* widget = GetComponent<tw::Widget>();
+    tw::Widget* widget = widget_.get();
+    if (!widget || widget->IsDestroyed()) {
+        widget = GetComponent<tw::Widget>();
+        if (widget) widget_ = widget->HandleAs<tw::Widget>();
+    }
     tw::GameObject* t = target.get();
     tw::Camera* cam = viewCamera.get();
     if (!widget) return;
@@ -23,6 +27,7 @@ void HealthBarFollow::LateUpdate() {
     }
     const glm::vec3 screen = ScreenProjection::Of(*cam, w, h)(t->transform.position() + worldOffset);
     tw::Canvas* canvas = widget->canvas();
-    const float scale = canvas && canvas->ScaleFactor() > 0.0f ? canvas->ScaleFactor() : 1.0f;
+    const float factor = canvas ? canvas->ScaleFactor() : 0.0f;
+    const float scale = factor > 0.0f ? factor : 1.0f;
     widget->anchoredPosition = screen.z > 0.0f ? glm::vec2(screen.x, screen.y) / scale : kOffScreen;
 }

@@ -5,7 +5,8 @@
 
 namespace tw {
 class Camera;
-}
+class Widget;
+}  // namespace tw
 
 // On a holder widget whose children are a battle kart's health bar: keeps the holder over a point
 // of the 3D scene as seen through the race camera, and off screen while that point is behind the
@@ -17,4 +18,7 @@ class HealthBarFollow : public tw::Component {
     glm::vec3 worldOffset{0.0f, 1.8f, 0.0f};
 
     void LateUpdate() override;
+
+  private:
+    tw::Handle<tw::Widget> widget_;  // the holder's own widget, found once
 };

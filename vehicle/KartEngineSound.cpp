@@ -1,7 +1,9 @@
 #include "vehicle/KartEngineSound.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/AudioSource.h"
 #include "engine/GameObject.h"
@@ -62,13 +64,25 @@ void KartEngineSound::OnEnable() {
     }
 }
 
+namespace {
+// Setting what a source already holds changes nothing: the note stays as it is and the sound
+// device is not asked again (a kart far away sits at silence, one at full revs at its top note).
+// A value the source keeps unchanged is one already in its range, so these are the very values
+// the setters would keep.
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+}  // namespace
+
 void KartEngineSound::Update() {
     AudioSource* source = Source();
     if (!source) return;
     // Eased, so gear changes and bumps do not click.
     const float k = std::clamp(Time::unscaledDeltaTime * 12.0f, 0.0f, 1.0f);
-    source->SetPitch(source->pitch() + (TargetPitch() - source->pitch()) * k);
-    source->SetVolume(source->volume() + (TargetVolume() - source->volume()) * k);
+    const float pitch = source->pitch() + (TargetPitch() - source->pitch()) * k;
+    if (!SameBits(pitch, source->pitch())) source->SetPitch(pitch);
+    const float volume = source->volume() + (TargetVolume() - source->volume()) * k;
+    if (!SameBits(volume, source->volume())) source->SetVolume(volume);
     if (!source->isPlaying() && source->isActiveAndEnabled()) source->Play();
 }
 

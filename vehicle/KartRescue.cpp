@@ -32,7 +32,11 @@ CarController* KartRescue::Car() {
 }
 
 bool KartRescue::ComputerDriven() const {
-    return gameObject().FindComponent<AIDriver>([](const AIDriver& ai) { return ai.isActiveAndEnabled(); });
+    if (const AIDriver* kept = driver_.get(); kept && kept->isActiveAndEnabled()) return true;
+    AIDriver* ai =
+        gameObject().FindComponent<AIDriver>([](const AIDriver& d) { return d.isActiveAndEnabled(); });
+    if (ai) driver_ = ai->HandleAs<AIDriver>();
+    return ai;
 }
 
 void KartRescue::Request() {

@@ -7,6 +7,7 @@
 
 namespace tw {
 
+class AIDriver;
 class CarController;
 class Widget;
 
@@ -55,6 +56,9 @@ class KartRescue : public Component {
     void SetCover(float alpha);
 
     Handle<CarController> car_;
+    // The driver that was switched on when last asked: it usually still is, which answers
+    // ComputerDriven without a search.
+    mutable Handle<AIDriver> driver_;
     Phase phase_ = Phase::Idle;
     float phaseTime_ = 0.0f;
     float stuckTime_ = 0.0f;

@@ -59,11 +59,19 @@ void PlayerCarInput::OnEnable() {
     if (CarController* car = Car()) PlayerVehicle::SetActive(car);
 }
 
+// Whether a computer driver has the wheel: one switched on anywhere on the kart.
+bool PlayerCarInput::ComputerDriven() {
+    if (const AIDriver* kept = driver_.get(); kept && kept->isActiveAndEnabled()) return true;
+    AIDriver* ai =
+        gameObject().FindComponent<AIDriver>([](const AIDriver& d) { return d.isActiveAndEnabled(); });
+    if (ai) driver_ = ai->HandleAs<AIDriver>();
+    return ai;
+}
+
 void PlayerCarInput::Update() {
     CarController* car = Car();
     if (!car) return;
-    if (gameObject().FindComponent<AIDriver>([](const AIDriver& ai) { return ai.isActiveAndEnabled(); }))
-        return;
+    if (ComputerDriven()) return;
     if (!car->canControl) return;
     if (Input::GetKeyDown(KeyCode::R))
         if (KartRescue* rescue = GetComponent<KartRescue>()) rescue->Request();

@@ -3,6 +3,7 @@
 
 namespace tw {
 
+class AIDriver;
 class CarController;
 
 // On the player's karts: maps keyboard and gamepad axes ("Horizontal"/"Vertical", Space brakes) and,
@@ -33,7 +34,9 @@ class PlayerCarInput : public Component {
 
   private:
     CarController* Car();
+    bool ComputerDriven();
     Handle<CarController> car_;
+    Handle<AIDriver> driver_;  // the driver switched on when last asked, tried first
     float steerRamp_ = 0.0f;
 };
 
