@@ -28,7 +28,7 @@ constexpr float kBrakeMargin = 2.0f;         // m the driver allows before its b
 constexpr float kSideGap = 2.8f;             // m between kart centres when side by side
 constexpr float kMaxOffset = 3.5f;           // m the line may move off the route
 constexpr float kOffsetRate = 2.5f;          // m/s the line moves sideways
-constexpr float kPlaceWindow = 5.0f;         // m along the route, at least, where a driver finds itself again
+constexpr float kPlaceWindow = 3.0f;         // m along the route, at least, where a driver finds itself again
 constexpr float kRivalRefreshSeconds = 1.0f;
 constexpr float kPi = 3.14159265f;
 // Chasing.
@@ -514,7 +514,7 @@ AIDriver::Command AIDriver::FollowRoute(CarController& car, WaypointRoute& r, fl
     // window leaves room for a shove or a kart well off the line on the inside of a bend.
     progress_ = progress_ < 0.0f
                     ? r.DistanceAlong(pos)
-                    : r.DistanceAlongNear(pos, progress_, kPlaceWindow + 0.25f * v, &placeSegment_);
+                    : r.DistanceAlongNear(pos, progress_, kPlaceWindow + 0.15f * v, &placeSegment_);
 
     // Look further ahead at speed; a less able driver wanders off the line a little.
     const float lookAhead = 4.5f + 0.5f * v;
