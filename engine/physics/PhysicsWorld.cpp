@@ -48,11 +48,13 @@ void PhysicsWorld::Unregister(Rigidbody* body) {
     bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), body), bodies_.end());
 }
 void PhysicsWorld::Register(Collider* collider) {
-    if (std::find(staticColliders_.begin(), staticColliders_.end(), collider) == staticColliders_.end())
-        staticColliders_.push_back(collider);
+    for (const StaticEntry& e : staticColliders_)
+        if (e.collider == collider) return;
+    staticColliders_.push_back({collider, &collider->transform(), 0});
 }
 void PhysicsWorld::Unregister(Collider* collider) {
-    staticColliders_.erase(std::remove(staticColliders_.begin(), staticColliders_.end(), collider),
+    staticColliders_.erase(std::remove_if(staticColliders_.begin(), staticColliders_.end(),
+                                          [&](const StaticEntry& e) { return e.collider == collider; }),
                            staticColliders_.end());
 }
 
@@ -61,7 +63,12 @@ void PhysicsWorld::Step(float dt) {
         // Pulling only reads transforms: a parent shared by many colliders is checked once.
         const Transform::SteadyScope steady;
         for (Rigidbody* rb : bodies_) rb->PullTransform();
-        for (Collider* c : staticColliders_) c->SyncStatic();
+        for (StaticEntry& e : staticColliders_) {
+            const unsigned long long stamp = e.transform->WorldStamp();
+            if (stamp == e.stamp) continue;  // SyncStatic would find it unmoved too
+            e.stamp = stamp;
+            e.collider->SyncStatic();
+        }
     }
     world_->Step(dt, 8, 3);
     for (Rigidbody* rb : bodies_) rb->PushTransform();

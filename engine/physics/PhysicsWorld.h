@@ -13,6 +13,7 @@ namespace tw {
 
 class Collider;
 class Rigidbody;
+class Transform;
 
 struct RaycastHit {
     Collider* collider = nullptr;
@@ -62,7 +63,14 @@ class PhysicsWorld : private b2ContactListener {
     std::unique_ptr<b2World> world_;
     b2Body* anchor_ = nullptr;
     std::vector<Rigidbody*> bodies_;
-    std::vector<Collider*> staticColliders_;
+    // Static colliders with their transforms and the world pose stamp each was last pulled at,
+    // side by side, so that the unmoved ones (nearly all) are passed over without reading them.
+    struct StaticEntry {
+        Collider* collider;
+        const Transform* transform;
+        unsigned long long stamp;
+    };
+    std::vector<StaticEntry> staticColliders_;
     std::vector<TriggerEvent> triggerEvents_;  // found by the step under way
     std::vector<TriggerEvent> spareEvents_;    // the list dispatched last, emptied, kept for its room
     // Expires with the world: a dispatch learns from it that a callback tore the world down.

@@ -108,6 +108,30 @@ TEST_F(EngineTest, ATriggerThatLoadsASceneMidDispatchDropsTheRestOfTheOldWorldsE
     EXPECT_NE(tw::SceneManager::ActiveScene()->Find("there"), nullptr);
 }
 
+// A static collider moved after it was made (itself, or through its parent) blocks where it now is.
+TEST_F(EngineTest, StaticCollidersFollowTheirOwnAndTheirParentsMoves) {
+    for (bool throughParent : {false, true}) {
+        SCOPED_TRACE(throughParent ? "the parent moved" : "the collider's own object moved");
+        tw::Engine::Reset();
+        GameObject *holder = nullptr, *block = nullptr, *kart = nullptr;
+        LoadScene("S", [&](Scene& s) {
+            holder = s.CreateObject("holder");
+            block = s.CreateObject("block", holder);
+            block->transform.localPosition = glm::vec3(50, 0, 10);  // off the kart's way at first
+            block->AddComponent<BoxCollider>()->size = glm::vec3(6, 1, 1);
+            kart = MakeBody(s, "kart", glm::vec3(0));
+        });
+        runner.StepFrames(2);
+        if (throughParent)
+            holder->transform.localPosition.x = -50.0f;
+        else
+            block->transform.localPosition.x = 0.0f;
+        kart->GetComponent<Rigidbody>()->SetVelocity(glm::vec3(0, 0, 10));
+        runner.StepSeconds(2.0);
+        EXPECT_LT(kart->transform.position().z, 9.5f) << "the block stopped the kart";
+    }
+}
+
 TEST_F(EngineTest, KinematicBodiesHoldStillUntilReleasedAndTeleportsFollowTheTransform) {
     GameObject* kart = nullptr;
     LoadScene("S", [&](Scene& s) { kart = MakeBody(s, "kart", glm::vec3(0)); });
