@@ -580,64 +580,6 @@ void AddMatchParts(Scene& scene, GameManager& gm) {
     }
 }
 
-// Whether p lies within reach of a closed polyline in the ground plane (its nearest point no
-// farther). A kart stays near where it was, so the segments are tried from the one that was near
-// enough last time (`hint`), outwards both ways; one far from everything still tries them all.
-// `distance` (when given) gets how far p is from the segment that answered.
-bool WithinReachOfLoop(const std::vector<glm::vec2>& loop, glm::vec2 p, float reach, size_t* hint,
-                       float* distance = nullptr) {
-    const size_t n = loop.size();
-    if (n == 0) return false;
-    auto near = [&](size_t i) {
-        const glm::vec2 a = loop[i], b = loop[(i + 1) % n];
-        const glm::vec2 ab = b - a;
-        const float len2 = glm::dot(ab, ab);
-        const float u = len2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-        const float d = glm::length(a + ab * u - p);
-        if (distance) *distance = d;
-        return d <= reach;
-    };
-    const size_t home = *hint < n ? *hint : 0;
-    for (size_t step = 0; step <= n / 2; ++step) {
-        const size_t ahead = (home + step) % n, behind = (home + n - step) % n;
-        if (near(ahead)) {
-            *hint = ahead;
-            return true;
-        }
-        if (behind != ahead && near(behind)) {
-            *hint = behind;
-            return true;
-        }
-    }
-    return false;
-}
-
-// The on-road check of one kart. A point's distance from a segment changes by no more than the
-// point moves, so while the kart stays within the room its last full check left (less a margin
-// far wider than the rounding of either sum) the segment it was near is near still, and the
-// answer (and the segment remembered) is the one the full check would give.
-class RoadCheck {
-  public:
-    bool Within(const std::vector<glm::vec2>& loop, glm::vec2 p, float reach) {
-        if (room2_ > 0.0f) {
-            const glm::vec2 moved = p - anchor_;
-            if (glm::dot(moved, moved) < room2_) return true;
-        }
-        float d = 0.0f;
-        const bool within = WithinReachOfLoop(loop, p, reach, &hint_, &d);
-        const float room = reach - d - kMargin;
-        room2_ = within && room > 0.0f ? room * room : 0.0f;
-        anchor_ = p;
-        return within;
-    }
-
-  private:
-    static constexpr float kMargin = 0.05f;  // metres
-    size_t hint_ = 0;
-    glm::vec2 anchor_{0.0f};
-    float room2_ = 0.0f;
-};
-
 // Where a rescued kart goes: onto its last passed checkpoint (the lap line before the first),
 // facing along the route, moved across the road if another kart already stands there. The
 // checkpoint's own volume does not count a kart twice, so its counter stays as it was.
@@ -732,6 +674,47 @@ void RegisterMenuPlaceholder() {
     tw::SceneManager::Register("MainMenu", [](Scene& scene) { scene.CreateObject("MainMenuPlaceholder"); });
 }
 }  // namespace
+
+bool WithinReachOfLoop(const std::vector<glm::vec2>& loop, glm::vec2 p, float reach, size_t* hint,
+                       float* distance) {
+    const size_t n = loop.size();
+    if (n == 0) return false;
+    auto near = [&](size_t i) {
+        const glm::vec2 a = loop[i], b = loop[(i + 1) % n];
+        const glm::vec2 ab = b - a;
+        const float len2 = glm::dot(ab, ab);
+        const float u = len2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const float d = glm::length(a + ab * u - p);
+        if (distance) *distance = d;
+        return d <= reach;
+    };
+    const size_t home = *hint < n ? *hint : 0;
+    for (size_t step = 0; step <= n / 2; ++step) {
+        const size_t ahead = (home + step) % n, behind = (home + n - step) % n;
+        if (near(ahead)) {
+            *hint = ahead;
+            return true;
+        }
+        if (behind != ahead && near(behind)) {
+            *hint = behind;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RoadCheck::Within(const std::vector<glm::vec2>& loop, glm::vec2 p, float reach) {
+    if (room2_ > 0.0f) {
+        const glm::vec2 moved = p - anchor_;
+        if (glm::dot(moved, moved) < room2_) return true;
+    }
+    float d = 0.0f;
+    const bool within = WithinReachOfLoop(loop, p, reach, &hint_, &d);
+    const float room = reach - d - kMargin;
+    room2_ = within && room > 0.0f ? room * room : 0.0f;
+    anchor_ = p;
+    return within;
+}
 
 void BuildGamePlayScene(Scene& scene, const std::shared_ptr<RaceContent>& content) {
     // The controller comes first, so it has published itself before anything else in the scene wakes.
