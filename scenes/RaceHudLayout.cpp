@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/Device.h"
 #include "engine/GameObject.h"
@@ -153,32 +155,37 @@ void RaceHudLayout::FadeLabels() {
     }
     groups_.clear();
     std::vector<Group>& groups = groups_;
-    size_t lastGroup = 0;
+    scene.CollectObjectsOfType(labels_);
+    scene.CollectObjectsOfType(bars_);
+    // Each kart's group is found through a table on the kart's address, so the groups come in
+    // the order their karts' first marks do.
+    size_t slots = 16;
+    while (slots < 2 * (labels_.size() + bars_.size())) slots *= 2;
+    groupKeys_.assign(slots, nullptr);
+    groupSlots_.resize(slots);
     auto groupOf = [&](const tw::GameObject* kart) -> Group& {
-        // A kart's marks mostly come one after another.
-        if (lastGroup < groups.size() && groups[lastGroup].kart == kart) return groups[lastGroup];
-        for (size_t i = 0; i < groups.size(); ++i)
-            if (groups[i].kart == kart) {
-                lastGroup = i;
-                return groups[i];
-            }
+        size_t at = (reinterpret_cast<std::uintptr_t>(kart) >> 4) * 0x9E3779B97F4A7C15ull >> 40;
+        for (at &= slots - 1; groupKeys_[at]; at = (at + 1) & (slots - 1))
+            if (groupKeys_[at] == kart) return groups[groupSlots_[at]];
+        groupKeys_[at] = kart;
+        groupSlots_[at] = groups.size();
         if (spareGroups_.empty()) spareGroups_.emplace_back();
         groups.push_back(std::move(spareGroups_.back()));
         spareGroups_.pop_back();
         groups.back().kart = kart;
         groups.back().distance = 0.0f;
-        lastGroup = groups.size() - 1;
         return groups.back();
     };
     // A label under a canvas is part of the screen, not a mark.
     scene.CollectObjectsOfType(canvases_, true);
+    canvasObjects_.clear();
+    for (const tw::Canvas* c : canvases_) canvasObjects_.push_back(&c->gameObject());
+    std::sort(canvasObjects_.begin(), canvasObjects_.end());
     auto underCanvas = [&](const tw::GameObject& o) {
         for (const tw::GameObject* p = &o; p; p = p->parent())
-            for (const tw::Canvas* c : canvases_)
-                if (&c->gameObject() == p) return true;
+            if (std::binary_search(canvasObjects_.begin(), canvasObjects_.end(), p)) return true;
         return false;
     };
-    scene.CollectObjectsOfType(labels_);
     if (labels_ != slotLabels_) {
         slotLabels_ = labels_;
         labelSlots_.assign(labels_.size(), LabelSlot{});
@@ -199,7 +206,6 @@ void RaceHudLayout::FadeLabels() {
         groupOf(o.parent() ? o.parent() : &o)
             .marks.push_back({label, nullptr, *slot.height, slot.alpha, 0, 0});
     }
-    scene.CollectObjectsOfType(bars_);
     parts_.clear();
     partAlpha_.clear();
     for (HealthBarFollow* bar : bars_) {
@@ -261,22 +267,108 @@ void RaceHudLayout::FadeLabels() {
     // Nearest first: a nearer kart's marks win a place over a farther one's.
     std::sort(groups.begin(), groups.end(),
               [](const Group& a, const Group& b) { return a.distance < b.distance; });
-    std::vector<tw::Rect>& shown = shown_;
-    shown.clear();
-    auto touches = [](const std::vector<tw::Rect>& mine, const std::vector<tw::Rect>& others) {
-        for (const tw::Rect& a : mine)
-            for (const tw::Rect& b : others)
-                if (Overlap(a, b)) return true;
-        return false;
-    };
+    TakenRects& taken = taken_;
+    taken.Begin(w, h, hud);
     for (const Group& g : groups) {
         if (g.rects.size() != g.marks.size()) continue;  // behind the camera: not drawn
-        const bool visible = !touches(g.rects, hud) && !touches(g.rects, shown);
+        bool visible = true;
+        for (const tw::Rect& r : g.rects)
+            if (taken.Touches(r)) {
+                visible = false;
+                break;
+            }
         for (const Mark& m : g.marks) {
             if (m.label) m.label->color.a = visible ? *m.alpha : 0.0f;
             for (size_t i = m.firstPart; i < m.endPart; ++i)
                 parts_[i]->color.a = visible ? *partAlpha_[i] : 0.0f;
         }
-        if (visible) shown.insert(shown.end(), g.rects.begin(), g.rects.end());
+        if (visible)
+            for (const tw::Rect& r : g.rects) taken.Add(r);
     }
+}
+
+void RaceHudLayout::TakenRects::Begin(float screenWidth, float screenHeight,
+                                      const std::vector<tw::Rect>& hud) {
+    const bool same =
+        std::memcmp(&screenWidth, &width_, sizeof(float)) == 0 &&
+        std::memcmp(&screenHeight, &height_, sizeof(float)) == 0 && hud.size() == hud_.size() &&
+        (hud.empty() || std::memcmp(hud.data(), hud_.data(), hud.size() * sizeof(tw::Rect)) == 0);
+    if (same) {
+        rects_.resize(hud.size());
+        links_.resize(hudLinks_);
+        loose_.resize(hudLoose_);
+        head_ = hudHead_;
+        return;
+    }
+    constexpr int kMostCells = 64;  // a side
+    const auto cells = [&](float side) {
+        return std::isfinite(side) && side > 0.0f
+                   ? std::clamp(static_cast<int>(side * kPerCell) + 1, 1, kMostCells)
+                   : 1;
+    };
+    width_ = screenWidth;
+    height_ = screenHeight;
+    columns_ = cells(screenWidth);
+    rows_ = cells(screenHeight);
+    rects_.clear();
+    links_.clear();
+    loose_.clear();
+    head_.assign(static_cast<size_t>(columns_ * rows_), -1);
+    for (const tw::Rect& r : hud) Add(r);
+    hud_ = hud;
+    hudHead_ = head_;
+    hudLinks_ = links_.size();
+    hudLoose_ = loose_.size();
+}
+
+bool RaceHudLayout::TakenRects::CellsOf(const tw::Rect& r, int& x0, int& y0, int& x1, int& y1) const {
+    const float right = r.x + r.width, bottom = r.y + r.height;
+    if (!(r.width >= 0.0f && r.height >= 0.0f) || !std::isfinite(r.x) || !std::isfinite(r.y) ||
+        !std::isfinite(right) || !std::isfinite(bottom))
+        return false;
+    // Cells are numbered by floor(coordinate / cell), held to the grid, which keeps their order:
+    // two rectangles that overlap share the cell of the corner where their overlap begins.
+    const auto at = [](float v, int count) {
+        return static_cast<int>(std::clamp(std::floor(v * kPerCell), 0.0f, static_cast<float>(count - 1)));
+    };
+    x0 = at(r.x, columns_);
+    x1 = at(right, columns_);
+    y0 = at(r.y, rows_);
+    y1 = at(bottom, rows_);
+    constexpr int kMostCellsEach = 32;
+    return (x1 - x0 + 1) * (y1 - y0 + 1) <= kMostCellsEach;
+}
+
+void RaceHudLayout::TakenRects::Add(const tw::Rect& r) {
+    const int index = static_cast<int>(rects_.size());
+    rects_.push_back(r);
+    int x0, y0, x1, y1;
+    if (!CellsOf(r, x0, y0, x1, y1)) {
+        loose_.push_back(index);
+        return;
+    }
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            int& head = head_[static_cast<size_t>(y * columns_ + x)];
+            links_.emplace_back(index, head);
+            head = static_cast<int>(links_.size()) - 1;
+        }
+}
+
+bool RaceHudLayout::TakenRects::Touches(const tw::Rect& r) const {
+    for (int i : loose_)
+        if (Overlap(r, rects_[static_cast<size_t>(i)])) return true;
+    int x0, y0, x1, y1;
+    if (!CellsOf(r, x0, y0, x1, y1)) {
+        for (const tw::Rect& other : rects_)
+            if (Overlap(r, other)) return true;
+        return false;
+    }
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            for (int link = head_[static_cast<size_t>(y * columns_ + x)]; link >= 0;
+                 link = links_[static_cast<size_t>(link)].second)
+                if (Overlap(r, rects_[static_cast<size_t>(links_[static_cast<size_t>(link)].first)]))
+                    return true;
+    return false;
 }

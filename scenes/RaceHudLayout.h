@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -60,6 +61,34 @@ class RaceHudLayout : public tw::Component {
     void LateUpdate() override;
     void OnGUI() override;
 
+    // The screen rectangles a group's marks may not touch (the HUD's, and the marks already
+    // shown), kept in screen cells so a group is tested against its neighbours only.
+    class TakenRects {
+      public:
+        // Starts a frame with the HUD's rectangles; their cells are kept while they and the screen
+        // stay the same.
+        void Begin(float screenWidth, float screenHeight, const std::vector<tw::Rect>& hud);
+        void Add(const tw::Rect& r);
+        bool Touches(const tw::Rect& r) const;
+
+      private:
+        // The cells a rectangle covers; false when it is not finite, has a negative side, or
+        // covers too many cells to be worth binning (it is then tested against every query).
+        bool CellsOf(const tw::Rect& r, int& x0, int& y0, int& x1, int& y1) const;
+        // Cells are 64 pixels a side: a power of two, so a coordinate's cell is exact.
+        static constexpr float kCell = 64.0f, kPerCell = 1.0f / kCell;
+        int columns_ = 1, rows_ = 1;
+        std::vector<tw::Rect> rects_;
+        std::vector<int> head_;                   // per cell, first link or -1
+        std::vector<std::pair<int, int>> links_;  // rectangle, next link
+        std::vector<int> loose_;                  // rectangles in no cell
+        // The state just after the HUD's rectangles went in.
+        std::vector<tw::Rect> hud_;
+        std::vector<int> hudHead_;
+        size_t hudLinks_ = 0, hudLoose_ = 0;
+        float width_ = -1.0f, height_ = -1.0f;
+    };
+
   private:
     void PlaceSpeed();
     void ShowStartInfo();
@@ -97,6 +126,11 @@ class RaceHudLayout : public tw::Component {
     std::vector<tw::Widget*> parts_;         // the widgets of every bar in a group
     std::vector<const float*> partAlpha_;    // and their own alphas
     std::vector<HudPanelRects> panelRects_;  // one for each of `panels`
-    std::vector<tw::Rect> hud_, shown_;
+    std::vector<tw::Rect> hud_;
+    TakenRects taken_;
+    // Which group each kart's marks went to this frame: open addressing on the kart's address.
+    std::vector<const tw::GameObject*> groupKeys_;
+    std::vector<size_t> groupSlots_;
+    std::vector<const tw::GameObject*> canvasObjects_;  // sorted
     bool startInfoFilled_ = false;
 };

@@ -1,6 +1,7 @@
 #include "tracking/CarPositionManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <glm/geometric.hpp>
@@ -92,29 +93,49 @@ void CarPositionManager::CheckCarRanking() {
         }
     }
 
+    // A kart's place is the number of karts ahead of it: every finished kart, then every racing
+    // kart on a later lap or counter, then those on its own lap and counter nearer the checkpoint
+    // they both make for. Sorting the racing karts by that order counts them all at once.
+    std::vector<RankKey>& order = order_;
+    order.clear();
+    int finished = 0;
     for (int i = 0; i < n; ++i) {
-        Entry& me = karts[i];
-        if (!me.stats || me.stats->statusRaceCompleted) continue;
-        int ahead = 0;
-        for (int j = 0; j < n; ++j) {
-            const Entry& other = karts[j];
-            if (j == i || !other.stats) continue;
-            // A finished kart is ahead of every kart still racing, whatever its counters say.
-            if (other.stats->statusRaceCompleted) {
-                ++ahead;
-                continue;
-            }
-            // Ahead(other, me, other's checkpoint): karts on the same lap and counter make for the
-            // same checkpoint, so each one's distance to its own is the one Ahead would measure.
-            const Progress &a = other.progress, &b = me.progress;
-            if (a.laps != b.laps)
-                ahead += a.laps > b.laps;
-            else if (a.counter != b.counter)
-                ahead += a.counter > b.counter;
-            else
-                ahead += other.hasTarget && other.toTarget < me.toTarget;
+        const Entry& e = karts[i];
+        if (!e.stats) continue;
+        if (e.stats->statusRaceCompleted) {
+            ++finished;
+            continue;
         }
-        me.stats->carCurrentPos = ahead;
+        // A distance that is not a number is never nearer than another, nor another than it.
+        const bool measured = e.hasTarget && !std::isnan(e.toTarget);
+        order.push_back({e.progress.laps, e.progress.counter, measured, measured ? e.toTarget : 0.0f, i});
+    }
+    // Further on first; within one lap and counter the measured karts nearest first.
+    std::sort(order.begin(), order.end(), [](const RankKey& a, const RankKey& b) {
+        if (a.laps != b.laps) return a.laps > b.laps;
+        if (a.counter != b.counter) return a.counter > b.counter;
+        if (a.measured != b.measured) return a.measured;
+        if (a.toTarget != b.toTarget) return a.toTarget < b.toTarget;
+        return a.index < b.index;
+    });
+    const size_t racing = order.size();
+    for (size_t start = 0; start < racing;) {
+        size_t end = start + 1;
+        while (end < racing && order[end].laps == order[start].laps &&
+               order[end].counter == order[start].counter)
+            ++end;
+        // Karts before `start` are on a later lap or counter. Within the run, a measured kart has
+        // the measured karts strictly nearer ahead of it; an unmeasured one has none.
+        size_t nearer = start;
+        for (size_t k = start; k < end; ++k) {
+            const RankKey& key = order[k];
+            if (k > start &&
+                !(key.measured && order[k - 1].measured && order[k - 1].toTarget == key.toTarget))
+                nearer = k;
+            const size_t ahead = start + (key.measured ? nearer - start : 0);
+            karts[key.index].stats->carCurrentPos = finished + static_cast<int>(ahead);
+        }
+        start = end;
     }
 }
 

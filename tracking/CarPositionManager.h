@@ -54,6 +54,14 @@ class CarPositionManager : public tw::Component {
     };
     // Working lists kept between frames, so a frame allocates nothing.
     std::vector<int> keys_;
+    // A racing kart's place in the order: lap, counter, distance to the checkpoint it makes for.
+    struct RankKey {
+        int laps = 0, counter = 0;
+        bool measured = false;
+        float toTarget = 0.0f;
+        int index = 0;  // in karts_
+    };
+    std::vector<RankKey> order_;
     std::vector<Entry> karts_;
     std::vector<CarStats*> in_;
 };

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Widgets.h"
 #include "scenes/HudPanelRects.h"
+#include "scenes/RaceHudLayout.h"
 #include "tracking/HealthBarFollow.h"
 #include "tracking/ScreenProjection.h"
 
@@ -199,3 +202,62 @@ TEST(KeptProjection, GivesWhatTheCameraGivesAndFollowsItsMoves) {
 }
 
 }  // namespace
+
+// The cells the kart marks are tested in find exactly the overlaps a test against every taken
+// rectangle finds: rectangles on cell edges, just touching, empty, inside-out, not finite, far
+// off the screen or covering it, across frames that keep the HUD, change it and change the screen.
+TEST(TakenMarkRects, FindExactlyTheOverlapsOfATestAgainstEveryRectangle) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const std::vector<tw::Rect> odd = {
+        {64, 64, 64, 64},        {128, 64, 10, 10},      {0, 0, 0, 0},       {70, 70, 0, 0},
+        {100, 100, -30, 20},     {100, 100, 20, -30},    {nan, 10, 10, 10},  {10, 10, nan, 10},
+        {inf, 0, 10, 10},        {0, 0, inf, 10},        {-inf, 0, inf, 10}, {-5e30f, 0, 1e31f, 5},
+        {-4000, -4000, 10, 10},  {5000, 900, 30, 30},    {0, 0, 1280, 720},  {-0.0f, -0.0f, 1, 1},
+        {1279.5f, 719.5f, 5, 5}, {63.99f, 0, 0.01f, 10}, {640, 0, 1, 720},   {0, 360, 1280, 1},
+    };
+    unsigned seed = 7;
+    auto next = [&](float range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) % 100000u) / 100000.0f * range;
+    };
+    auto someRect = [&](float w, float h) {
+        if (next(1.0f) < 0.2f) return odd[static_cast<size_t>(next(static_cast<float>(odd.size()) - 0.01f))];
+        return tw::Rect{next(w * 1.4f) - w * 0.2f, next(h * 1.4f) - h * 0.2f, next(180.0f), next(40.0f)};
+    };
+    struct Frame {
+        float w, h;
+        bool newHud;
+    };
+    const Frame frames[] = {{1280, 720, true},  {1280, 720, false},  {1280, 720, false}, {1280, 720, true},
+                            {720, 1280, false}, {5000, 3000, false}, {0, 0, false},      {nan, 720, false}};
+    RaceHudLayout::TakenRects taken;
+    std::vector<tw::Rect> hud;
+    int touched = 0, queries = 0;
+    for (const Frame& f : frames) {
+        if (f.newHud) {
+            hud = odd;
+            for (int i = 0; i < 12; ++i) hud.push_back(someRect(f.w, f.h));
+        }
+        taken.Begin(f.w, f.h, hud);
+        std::vector<tw::Rect> all = hud;
+        for (int i = 0; i < 300; ++i) {
+            const tw::Rect r =
+                i < static_cast<int>(odd.size()) ? odd[static_cast<size_t>(i)] : someRect(f.w, f.h);
+            bool expected = false;
+            for (const tw::Rect& o : all)
+                expected = expected || (r.x < o.x + o.width && o.x < r.x + r.width && r.y < o.y + o.height &&
+                                        o.y < r.y + r.height);
+            ASSERT_EQ(taken.Touches(r), expected) << "frame " << f.w << "x" << f.h << ", query " << i;
+            touched += expected;
+            ++queries;
+            // Marks that are shown join the taken rectangles.
+            if (!expected || i % 3 == 0) {
+                taken.Add(r);
+                all.push_back(r);
+            }
+        }
+    }
+    // Both answers come up often enough for the comparison to mean something.
+    EXPECT_GT(touched, queries / 10);
+    EXPECT_LT(touched, queries - queries / 10);
+}

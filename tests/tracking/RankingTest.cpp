@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "tests/tracking/TrackingFixture.h"
 #include "tracking/RankItemGameplay.h"
@@ -128,6 +130,45 @@ TEST_F(Ranking, FinishedKartKeepsItsPlaceAndCountsAheadOfEveryone) {
     EXPECT_EQ(best.stats->carCurrentPos, 1);
     EXPECT_EQ(last.stats->carCurrentPos, 2);
     EXPECT_EQ(ranking->GetVehicleRank(0), done.stats);
+}
+
+// A crowded field: a place is the count of karts ahead of this one, pair by pair, with finished
+// karts ahead of all, shared laps and counters, equal distances, counters with no checkpoint
+// to measure to.
+TEST_F(Ranking, EveryPlaceInACrowdedFieldCountsTheKartsAheadPairByPair) {
+    constexpr int kKarts = 41;
+    std::vector<FixtureKart> karts;
+    for (int i = 0; i < kKarts; ++i) {
+        const int counter = i % 5 - 1;  // -1 and 3 have no checkpoint ahead
+        const float z = static_cast<float>((i * 7) % 6) * 4.0f + 10.0f;
+        karts.push_back(At("K" + std::to_string(i), counter, {0, 0, z}));
+        karts.back().stats->lapsCovered = (i * 3) % 4 == 0 ? 2 : 1;
+        karts.back().stats->statusRaceCompleted = i % 9 == 4;
+        karts.back().stats->carCurrentPos = 99;
+    }
+    CarPositionManager* ranking = AddRanking();
+    RankOnce(ranking);
+    auto progress = [](const FixtureKart& k) {
+        return CarPositionManager::Progress{k.stats->lapsCovered, k.counter->triggeredCheckPoint,
+                                            k.root->transform.position()};
+    };
+    for (const FixtureKart& me : karts) {
+        if (me.stats->statusRaceCompleted) {
+            EXPECT_EQ(me.stats->carCurrentPos, 99) << me.stats->carName << " finished and keeps its place";
+            continue;
+        }
+        int ahead = 0;
+        for (const FixtureKart& other : karts) {
+            if (&other == &me) continue;
+            const int c = other.counter->triggeredCheckPoint;
+            glm::vec3 next(0.0f);
+            const bool measured = c >= 0 && c < static_cast<int>(ranking->positionCheckPoints.size());
+            if (measured) next = ranking->positionCheckPoints[c]->transform.position();
+            ahead += other.stats->statusRaceCompleted ||
+                     CarPositionManager::Ahead(progress(other), progress(me), measured ? &next : nullptr);
+        }
+        EXPECT_EQ(me.stats->carCurrentPos, ahead) << me.stats->carName;
+    }
 }
 
 TEST_F(Ranking, NoCheckpointsMeansEveryKartIsFirst) {
