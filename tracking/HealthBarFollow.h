@@ -5,6 +5,7 @@
 
 namespace tw {
 class Camera;
+class Canvas;
 class Widget;
 }  // namespace tw
 
@@ -20,5 +21,16 @@ class HealthBarFollow : public tw::Component {
     void LateUpdate() override;
 
   private:
+    float CanvasScale(const tw::Canvas& canvas, int screenWidth, int screenHeight);
+
     tw::Handle<tw::Widget> widget_;  // the holder's own widget, found once
+    // The canvas's scale as last worked out, and everything it was worked out from.
+    struct KeptScale {
+        const tw::Canvas* canvas = nullptr;
+        int w = 0, h = 0;
+        glm::vec2 reference{0.0f};
+        float match = 0.0f;
+        bool shorterSide = false, fit = false;
+        float scale = 1.0f;
+    } kept_;
 };
