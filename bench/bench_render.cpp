@@ -85,13 +85,15 @@ class TimedRenderer : public tw::Renderer {
         drawCalls += inner_.LastFrame().drawCalls;
         uiBatches += inner_.LastFrame().uiBatches;
         scaleSum += inner_.LastFrame().renderScale;
+        scales.push_back(inner_.LastFrame().renderScale);
     }
     bool SaveScreenshot(const std::string& path) override { return inner_.SaveScreenshot(path); }
     double seconds = 0.0;
     long triangles = 0;
     long drawCalls = 0;
     long uiBatches = 0;
-    double scaleSum = 0.0;  // the 3D world's render scale, summed over frames
+    double scaleSum = 0.0;      // the 3D world's render scale, summed over frames
+    std::vector<float> scales;  // and each frame's own
 
   private:
     tw::SceneRenderer& inner_;
@@ -173,6 +175,14 @@ void BM_RaceFrame720p(benchmark::State& state) {
         wall += std::chrono::duration<double>(last - start).count();
         atEnd = Memory();
         held = scene.Memory();
+        // TW_BENCH_FRAME_LOG: a directory that gets each frame's time and render scale, one line a
+        // frame, to see which frames are the slow ones.
+        if (const char* dir = std::getenv("TW_BENCH_FRAME_LOG")) {
+            std::ofstream log(std::string(dir) + "/" + country + ".txt");
+            for (std::size_t f = 0; f < frameMs.size(); ++f)
+                log << f << ' ' << frameMs[f] << ' ' << (f < timed.scales.size() ? timed.scales[f] : 0.0f)
+                    << '\n';
+        }
         if (const char* dir = std::getenv("TW_BENCH_SCREENSHOTS"))
             scene.SaveScreenshot(std::string(dir) + "/" + country + ".png");
         tw::Engine::SetRenderer(nullptr);

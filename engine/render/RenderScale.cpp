@@ -27,7 +27,7 @@ void RenderScale::SetFixed(float scale) {
 
 void RenderScale::SetAutomatic(double budgetMs) {
     automatic_ = true;
-    scale_ = kHighest;
+    scale_ = kAutomaticLowest;
     budgetMs_ = std::isfinite(budgetMs) && budgetMs > 0.0 ? budgetMs : 1000.0 / 60.0;
     sumMs_ = 0.0;
     count_ = 0;

@@ -18,7 +18,10 @@ class RenderScale {
     static float Clamp(float scale);
 
     void SetFixed(float scale);
-    // Starts from full size, aiming at frames of `budgetMs`.
+    // Starts from the automatic floor and climbs while frames have room to spare, aiming at frames
+    // of `budgetMs`. Starting high instead would give the first windows of a race (half a second
+    // or more on a slow GPU) frames two or three times too long, and a remade picture at every
+    // step down.
     void SetAutomatic(double budgetMs = 1000.0 / 60.0);
     bool Automatic() const { return automatic_; }
     float Current() const { return scale_; }

@@ -53,7 +53,17 @@ TEST(RenderScale, AutomaticScaleFollowsTheFrameTimeWithinItsBand) {
     tw::RenderScale scale;
     scale.SetAutomatic(kBudget);
     EXPECT_TRUE(scale.Automatic());
-    EXPECT_FLOAT_EQ(scale.Current(), 1.0f);
+    // It starts low, so a slow GPU's first frames are not the slowest of the race.
+    EXPECT_FLOAT_EQ(scale.Current(), tw::RenderScale::kAutomaticLowest);
+
+    // With room to spare it climbs a step at a time, and stops at full size.
+    const std::vector<float> up = Windows(scale, 5.0, 14);
+    EXPECT_GT(up.front(), tw::RenderScale::kAutomaticLowest);
+    for (size_t i = 1; i < up.size(); ++i) {
+        EXPECT_GE(up[i], up[i - 1]);
+        EXPECT_LE(up[i] - up[i - 1], 0.051f);
+    }
+    EXPECT_FLOAT_EQ(up.back(), 1.0f);
 
     // Frames within the budget, or only a little over or under it, leave the scale where it is.
     Windows(scale, 14.0, 3);
@@ -66,18 +76,17 @@ TEST(RenderScale, AutomaticScaleFollowsTheFrameTimeWithinItsBand) {
     for (size_t i = 1; i < down.size(); ++i) EXPECT_LE(down[i], down[i - 1]);
     EXPECT_FLOAT_EQ(down.back(), tw::RenderScale::kAutomaticLowest);
 
-    // With room to spare it climbs back a step at a time, and stops at full size.
-    const std::vector<float> up = Windows(scale, 5.0, 14);
-    for (size_t i = 1; i < up.size(); ++i) {
-        EXPECT_GE(up[i], up[i - 1]);
-        EXPECT_LE(up[i] - up[i - 1], 0.051f);
-    }
-    EXPECT_FLOAT_EQ(up.back(), 1.0f);
+    // Starting again starts from the floor, whatever the scale was.
+    scale.SetFixed(0.8f);
+    scale.SetAutomatic(kBudget);
+    EXPECT_FLOAT_EQ(scale.Current(), tw::RenderScale::kAutomaticLowest);
 }
 
 TEST(RenderScale, OneLongHitchDoesNotLowerTheScale) {
     tw::RenderScale scale;
     scale.SetAutomatic(kBudget);
+    Windows(scale, 5.0, 14);  // up to full size
+    ASSERT_FLOAT_EQ(scale.Current(), 1.0f);
     scale.AddFrame(3000.0);  // a scene loading
     for (int i = 1; i < tw::RenderScale::kWindow; ++i) scale.AddFrame(12.0);
     EXPECT_FLOAT_EQ(scale.Current(), 1.0f);
