@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
+#include "scenes/KartMeshes.h"
 #include "vehicle/CarController.h"
 
 tw::CarController* KartVisual::Car() {
@@ -43,7 +46,31 @@ bool KartVisual::FarFromSeat(const glm::vec3& eye) const {
     return glm::distance(eye, kart->localPosition) > reach + hideDriverWithin + 0.5f;
 }
 
+void KartVisual::MakeMeshes() {
+    if (meshesMade_) return;
+    meshesMade_ = true;
+    using Mesh = std::shared_ptr<const tw::MeshData>;
+    if (tw::MeshRenderer* r = look.body.get())
+        r->mesh = std::make_shared<const tw::MeshData>(KartMeshes::Body(look.colour));
+    if (tw::MeshRenderer* r = driver.get())
+        r->mesh = std::make_shared<const tw::MeshData>(KartMeshes::Driver(look.suit));
+    const Mesh front =
+        std::make_shared<const tw::MeshData>(KartMeshes::Wheel(KartMeshes::kFrontWheelRadius, 0.2f));
+    const Mesh rear =
+        std::make_shared<const tw::MeshData>(KartMeshes::Wheel(KartMeshes::kRearWheelRadius, 0.26f));
+    for (int i = 0; i < 4; ++i)
+        if (tw::GameObject* wheel = wheels[static_cast<size_t>(i)].get())
+            if (auto* r = wheel->GetComponent<tw::MeshRenderer>())
+                r->mesh = i == FrontLeft || i == FrontRight ? front : rear;
+    if (tw::MeshRenderer* r = look.shadow.get())
+        r->mesh = std::make_shared<const tw::MeshData>(KartMeshes::Shadow());
+    if (tw::MeshRenderer* r = look.marker.get())
+        r->mesh = std::make_shared<const tw::MeshData>(KartMeshes::Marker(look.colour, look.player));
+}
+
 void KartVisual::LateUpdate() {
+    // After every update of the frame, and before the renderer draws it.
+    if (!meshesMade_ && tw::Engine::renderer()) MakeMeshes();
     if (tw::MeshRenderer* seated = driver.get()) {
         const tw::Camera* eye = ScreenCamera();
         bool inSeat = false;

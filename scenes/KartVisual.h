@@ -25,6 +25,20 @@ class KartVisual : public tw::Component {
     glm::vec3 driverHead{0.0f, 1.0f, -0.3f};  // on the body
     float hideDriverWithin = 1.1f;            // metres from the head to the camera
 
+    // What the kart's meshes are made from. The renderers are there from the start; their meshes
+    // are made in the first frame a renderer draws, before it draws, so a race that draws nothing
+    // (headless, a benchmark) never builds them.
+    struct Look {
+        glm::vec3 colour{1.0f};
+        glm::vec3 suit{1.0f};
+        bool player = false;
+        tw::Handle<tw::MeshRenderer> body, shadow, marker;
+    };
+    Look look;
+    // Makes the meshes now, if they are not made yet.
+    void MakeMeshes();
+    bool meshesMade() const { return meshesMade_; }
+
     void LateUpdate() override;
     // How far the front and rear wheels have turned about their axles, in degrees.
     float frontSpinDegrees() const { return frontSpin_; }
@@ -40,4 +54,5 @@ class KartVisual : public tw::Component {
     tw::Handle<tw::Camera> camera_;
     float frontSpin_ = 0.0f;
     float rearSpin_ = 0.0f;
+    bool meshesMade_ = false;
 };

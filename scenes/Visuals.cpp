@@ -123,42 +123,41 @@ void Visuals::DressKart(tw::Scene& scene, GameObject& kart, const glm::vec3& col
     GameObject* body = kart.FindChild("Body");
     if (!body) body = scene.CreateObject("Body", &kart);
     auto* shell = body->AddComponent<tw::MeshRenderer>();
-    shell->mesh = std::make_shared<const MeshData>(KartMeshes::Body(colour));
     shell->layer = kKartLayer;
     // Suits in a lighter partner of the kart's colour.
     const glm::vec3 suit =
         player ? glm::vec3(0.15f, 0.35f, 0.85f) : glm::mix(glm::vec3(1.0f) - colour, glm::vec3(0.9f), 0.3f);
-    tw::MeshRenderer* driver = AddMesh(
-        scene, body, "Driver", std::make_shared<const MeshData>(KartMeshes::Driver(suit)), kKartLayer);
+    tw::MeshRenderer* driver = AddMesh(scene, body, "Driver", nullptr, kKartLayer);
 
+    // The meshes themselves are made by KartVisual in the first frame that is drawn.
     auto* spin = body->AddComponent<KartVisual>();
     spin->driver = driver->HandleAs<tw::MeshRenderer>();
     spin->frontRadius = KartMeshes::kFrontWheelRadius;
     spin->rearRadius = KartMeshes::kRearWheelRadius;
-    const auto front =
-        std::make_shared<const MeshData>(KartMeshes::Wheel(KartMeshes::kFrontWheelRadius, 0.2f));
-    const auto rear =
-        std::make_shared<const MeshData>(KartMeshes::Wheel(KartMeshes::kRearWheelRadius, 0.26f));
     const glm::vec3 f = KartMeshes::kFrontLeft, r = KartMeshes::kRearLeft;
     const glm::vec3 places[4] = {f, {-f.x, f.y, f.z}, r, {-r.x, r.y, r.z}};
     const char* names[4] = {"WheelFrontLeft", "WheelFrontRight", "WheelRearLeft", "WheelRearRight"};
     for (int i = 0; i < 4; ++i) {
-        tw::MeshRenderer* wheel = AddMesh(scene, body, names[i], i < 2 ? front : rear, kKartLayer);
+        tw::MeshRenderer* wheel = AddMesh(scene, body, names[i], nullptr, kKartLayer);
         wheel->gameObject().transform.localPosition = places[i];
         spin->wheels[static_cast<size_t>(i)] = wheel->gameObject().handle();
     }
 
-    tw::MeshRenderer* shadow =
-        AddMesh(scene, body, "Shadow", std::make_shared<const MeshData>(KartMeshes::Shadow()), kKartLayer);
+    tw::MeshRenderer* shadow = AddMesh(scene, body, "Shadow", nullptr, kKartLayer);
     shadow->tint = glm::vec4(1.0f, 1.0f, 1.0f, 0.38f);
-    tw::MeshRenderer* marker =
-        AddMesh(scene, body, "MapMarker",
-                std::make_shared<const MeshData>(KartMeshes::Marker(colour, player)), kMapLayer);
+    tw::MeshRenderer* marker = AddMesh(scene, body, "MapMarker", nullptr, kMapLayer);
     marker->gameObject().transform.localPosition = glm::vec3(0.0f, 3.0f, 0.0f);
     marker->unlit = true;
     // The player's marker is drawn over the others.
     marker->renderQueue = player ? 1 : 0;
     if (player) marker->gameObject().transform.localPosition.y = 3.5f;
+    spin->look = {colour,
+                  suit,
+                  player,
+                  shell->HandleAs<tw::MeshRenderer>(),
+                  shadow->HandleAs<tw::MeshRenderer>(),
+                  marker->HandleAs<tw::MeshRenderer>()};
+    if (tw::Engine::renderer()) spin->MakeMeshes();
 }
 
 void Visuals::DressTouchControls(tw::Scene& scene, GameObject& ui) {

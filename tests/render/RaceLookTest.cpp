@@ -116,6 +116,19 @@ TEST_F(DressedRace, LayersKeepSceneryOffTheMapAndMarkersOffTheScreen) {
     ASSERT_NE(look, nullptr);
     EXPECT_FALSE(look->built());
     EXPECT_EQ(scene.Find("Surface1"), nullptr);
+    // So are the karts' meshes; their parts and renderers are there from the start.
+    const std::vector<KartVisual*> karts = scene.FindObjectsOfType<KartVisual>();
+    ASSERT_EQ(karts.size(), gm->entrants().size());
+    auto kartRenderers = [&] {
+        std::vector<tw::MeshRenderer*> parts;
+        for (KartVisual* k : karts)
+            for (tw::MeshRenderer* r : k->gameObject().GetComponentsInChildren<tw::MeshRenderer>())
+                parts.push_back(r);
+        return parts;
+    };
+    for (KartVisual* k : karts) EXPECT_FALSE(k->meshesMade());
+    for (tw::MeshRenderer* r : kartRenderers()) EXPECT_EQ(r->mesh, nullptr) << r->gameObject().name;
+    EXPECT_EQ(kartRenderers().size(), karts.size() * 8) << "body, driver, four wheels, shadow, marker";
     tw::NullRenderer drawing;
     tw::Engine::SetRenderer(&drawing);
     runner.StepFrame();
@@ -124,6 +137,11 @@ TEST_F(DressedRace, LayersKeepSceneryOffTheMapAndMarkersOffTheScreen) {
     EXPECT_EQ(drawing.frames(), 1);
     for (const char* tile : {"Surface1", "Structures1", "Scenery1"})
         EXPECT_NE(look->gameObject().FindChild(tile), nullptr) << tile;
+    for (tw::MeshRenderer* r : kartRenderers()) {
+        ASSERT_NE(r->mesh, nullptr) << r->gameObject().name;
+        EXPECT_EQ(r->mesh->Problem(), "") << r->gameObject().name;
+        EXPECT_GT(r->mesh->VertexCount(), 0u) << r->gameObject().name;
+    }
     const TrackData india = ContentLoader::LoadTrack(kContent, CountryNames::INDIA);
     EXPECT_EQ(tw::RenderSettings::lighting().fogColor, india.palette.fog);
     int screens = 0, maps = 0;
