@@ -38,16 +38,25 @@ void Engine::Frame(float realDeltaSeconds) {
     MainThread::Drain();
     AudioBackend::Current().Advance(real);
 
+    // A callback may load another scene at once: the replaced scene stays allocated until this
+    // scope ends, and nothing more of this frame runs on it (the new one starts next frame).
+    const SceneManager::FrameScope frameScope;
+    Scene* scene = nullptr;
+    const auto replaced = [&scene] { return SceneManager::ActiveScene() != scene; };
+
     // 1. Input.
     Input::BeginFrame();
     Gui::BeginFrame();
-    Scene* scene = SceneManager::ActiveScene();
+    scene = SceneManager::ActiveScene();
     if (scene) UiSystem::ProcessInput(*scene);
 
     // 2. Fixed steps.
     scene = SceneManager::ActiveScene();
     if (scene) {
         scene->RunStarts();
+        if (replaced()) scene = nullptr;
+    }
+    if (scene) {
         g_fixedAccumulator += Time::deltaTime;
         const float frameDelta = Time::deltaTime;
         const double fixed = std::max(1e-4f, Time::fixedDeltaTime);
@@ -56,24 +65,38 @@ void Engine::Frame(float realDeltaSeconds) {
             Time::inFixedStep = true;
             Time::deltaTime = static_cast<float>(fixed);
             scene->RunFixedUpdate();
-            scene->physics().Step(static_cast<float>(fixed));
+            if (!replaced()) scene->physics().Step(static_cast<float>(fixed));
             Time::inFixedStep = false;
+            if (replaced()) break;
         }
         Time::deltaTime = frameDelta;
+        if (replaced()) {
+            g_fixedAccumulator = 0.0;
+            scene = nullptr;
+        }
     }
     if (g_preUpdate) g_preUpdate();
 
     // 3-5. Update, delayed calls and routines, LateUpdate.
+    if (scene && replaced()) scene = nullptr;  // by the pre-update hook
     if (scene) {
-        scene->RunUpdate();
-        scene->RunTimers();
-        scene->RunLateUpdate();
+        // Each phase runs only while its scene is still the active one.
+        auto phase = [&](auto&& run) {
+            if (!scene) return;
+            run(*scene);
+            if (replaced()) scene = nullptr;
+        };
+        phase([](Scene& s) { s.RunUpdate(); });
+        phase([](Scene& s) { s.RunTimers(); });
+        phase([](Scene& s) { s.RunLateUpdate(); });
         // 6. Render, then OnGUI, then UI.
-        scene->RunGUI();
-        if (g_renderer) g_renderer->RenderFrame(*scene);
+        phase([](Scene& s) { s.RunGUI(); });
+        phase([](Scene& s) {
+            if (g_renderer) g_renderer->RenderFrame(s);
+        });
         // 7. End of frame.
-        scene->RunEndOfFrame();
-        scene->FlushDestroyed();
+        phase([](Scene& s) { s.RunEndOfFrame(); });
+        phase([](Scene& s) { s.FlushDestroyed(); });
     }
     if (SceneManager::HasPendingLoad()) {
         g_fixedAccumulator = 0.0;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -26,6 +27,8 @@ std::map<std::string, Registration>& Registry() {
     return registry;
 }
 std::unique_ptr<Scene> g_active;
+std::vector<std::unique_ptr<Scene>> g_replaced;  // emptied scenes kept until the frame ends
+int g_frameDepth = 0;
 std::optional<std::string> g_pending;
 int g_loadCount = 0;
 }  // namespace
@@ -63,6 +66,7 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
     g_pending.reset();
     std::vector<std::shared_ptr<GameObject>> survivors;
     if (g_active) survivors = g_active->Unload();
+    if (g_frameDepth > 0 && g_active) g_replaced.push_back(std::move(g_active));
     g_active.reset();
     auto scene = std::make_unique<Scene>(it->second.name);
     Scene& ref = *scene;
@@ -101,9 +105,18 @@ int SceneManager::LoadCount() {
     return g_loadCount;
 }
 
+SceneManager::FrameScope::FrameScope() {
+    ++g_frameDepth;
+}
+
+SceneManager::FrameScope::~FrameScope() {
+    if (--g_frameDepth == 0) g_replaced.clear();
+}
+
 void SceneManager::Reset() {
     g_pending.reset();
     g_active.reset();
+    g_replaced.clear();
     Registry().clear();
     g_loadCount = 0;
 }

@@ -18,8 +18,19 @@ class SceneManager {
 
     // Replaces the current scene at the end of the frame. Unknown names log an error.
     static void LoadScene(const std::string& name);
-    // Replaces the current scene now (start-up and tests).
+    // Replaces the current scene now (start-up and tests). Called from inside a frame (a callback of
+    // the scene being replaced), the old scene is emptied at once but kept until the frame ends, so
+    // the walk or physics step that made the call unwinds over live memory.
     static bool LoadSceneNow(const std::string& name);
+
+    // Held by the engine for the length of a frame: scenes replaced meanwhile are freed at its end.
+    class FrameScope {
+      public:
+        FrameScope();
+        ~FrameScope();
+        FrameScope(const FrameScope&) = delete;
+        FrameScope& operator=(const FrameScope&) = delete;
+    };
     // Applies a load requested this frame; called by the engine at the end of the frame.
     static void ApplyPendingLoad();
     static bool HasPendingLoad();

@@ -427,3 +427,57 @@ TEST(ProcessExit, ASceneLeftLoadedWithAPlayingSoundExitsCleanly) {
         },
         ::testing::ExitedWithCode(7), "");
 }
+
+namespace {
+// Loads another scene at once from inside one of its own frame callbacks.
+class LeaveNow : public tw::Component {
+  public:
+    enum class When { FixedUpdate, Update, LateUpdate, DelayedCall };
+    explicit LeaveNow(When when) : when_(when) { Bind("Leave", &LeaveNow::Leave); }
+    void Start() override {
+        if (when_ == When::DelayedCall) Invoke("Leave", 0.0f);
+    }
+    void FixedUpdate() override {
+        if (when_ == When::FixedUpdate) Leave();
+    }
+    void Update() override {
+        if (when_ == When::Update) Leave();
+    }
+    void LateUpdate() override {
+        if (when_ == When::LateUpdate) Leave();
+    }
+    void Leave() { tw::SceneManager::LoadSceneNow("Elsewhere"); }
+
+  private:
+    When when_;
+};
+}  // namespace
+
+TEST_F(EngineTest, ASceneLoadedAtOnceFromItsOwnCallbackEndsTheOldScenesFrameAndTheNewOneRunsNext) {
+    using When = LeaveNow::When;
+    for (When when : {When::FixedUpdate, When::Update, When::LateUpdate, When::DelayedCall}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        journal.clear();
+        Journal& j = journal;
+        tw::SceneManager::Register("Elsewhere", [&j](Scene& s) {
+            s.CreateObject("there")->AddComponent<Recorder>(&j, "there")->logFrames = true;
+        });
+        LoadScene("S", [&](Scene& s) {
+            s.CreateObject("leaver")->AddComponent<LeaveNow>(when);
+            s.CreateObject("after")->AddComponent<Recorder>(&j, "after")->logFrames = true;
+        });
+        tw::Time::fixedDeltaTime = 1.0f / 60.0f;  // exactly one fixed step a frame
+        while (tw::SceneManager::ActiveSceneName() == "S" && tw::Time::frameCount < 1000) runner.StepFrame();
+        ASSERT_EQ(tw::SceneManager::ActiveSceneName(), "Elsewhere");
+        // Nothing of the old scene ran after its teardown, and the new scene starts with the next frame.
+        const auto torn = std::find(j.begin(), j.end(), "after.OnDestroy");
+        ASSERT_NE(torn, j.end());
+        EXPECT_TRUE(std::none_of(torn, j.end(), [](const std::string& e) {
+            return e.rfind("after.", 0) == 0 && e != "after.OnDestroy";
+        }));
+        const size_t before = j.size();
+        runner.StepFrame();
+        EXPECT_EQ(Journal(j.begin() + static_cast<long>(before), j.end()),
+                  (Journal{"there.Start", "there.FixedUpdate", "there.Update", "there.LateUpdate"}));
+    }
+}
