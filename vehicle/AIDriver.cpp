@@ -362,25 +362,28 @@ const AIDriver::Traffic& AIDriver::CurrentTraffic() {
     // Karts move little from one step to the next, so last step's order sorts again in a pass or
     // two. Any order of the right length is a start; a new number of karts starts afresh.
     const size_t n = t.karts.size();
-    if (t.byX.size() != n) {
-        t.byX.resize(n);
-        for (size_t i = 0; i < n; ++i) t.byX[i] = static_cast<uint32_t>(i);
-    }
-    t.sorted = std::all_of(t.x.begin(), t.x.end(), [](float x) { return std::isfinite(x); });
-    if (t.sorted) {
-        for (size_t i = 1; i < n; ++i) {
-            const uint32_t k = t.byX[i];
-            size_t j = i;
-            for (; j > 0 && t.x[t.byX[j - 1]] > t.x[k]; --j) t.byX[j] = t.byX[j - 1];
-            t.byX[j] = k;
+    for (int axis = 0; axis < 2; ++axis) {
+        Traffic::Order& o = t.order[axis];
+        const std::vector<float>& key = axis == 0 ? t.x : t.z;
+        if (o.by.size() != n) {
+            o.by.resize(n);
+            for (size_t i = 0; i < n; ++i) o.by[i] = static_cast<uint32_t>(i);
         }
-        t.sortedX.resize(n);
-        t.sortedY.resize(n);
-        t.sortedZ.resize(n);
+        o.sorted = std::all_of(key.begin(), key.end(), [](float k) { return std::isfinite(k); });
+        if (!o.sorted) continue;
+        for (size_t i = 1; i < n; ++i) {
+            const uint32_t k = o.by[i];
+            size_t j = i;
+            for (; j > 0 && key[o.by[j - 1]] > key[k]; --j) o.by[j] = o.by[j - 1];
+            o.by[j] = k;
+        }
+        o.sortedX.resize(n);
+        o.sortedY.resize(n);
+        o.sortedZ.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            t.sortedX[i] = t.x[t.byX[i]];
-            t.sortedY[i] = t.y[t.byX[i]];
-            t.sortedZ[i] = t.z[t.byX[i]];
+            o.sortedX[i] = t.x[o.by[i]];
+            o.sortedY[i] = t.y[o.by[i]];
+            o.sortedZ[i] = t.z[o.by[i]];
         }
     }
     // A count that may be off is never left for another driver to trust.
@@ -432,35 +435,42 @@ void AIDriver::LookAtRivals(const CarController& car, const WaypointRoute& r) {
     };
     nearby_.clear();
     // Level and unscaled (across and ahead depend on a rival's x and z alone, through a turn):
-    // only the karts whose x lies within the strip's reach of this one's (and a little more, for
-    // rounding) can be in it. Looked at in their place in the list, as a walk of all would.
+    // only the karts whose x (or z) lies within the strip's reach of this one's (and a little
+    // more, for rounding) can be in it. The axis nearer the kart's heading is read, as the field
+    // is strung out along the road. Looked at in their place in the list, as a walk of all would.
     const bool turnOnly = bx == 0.0f && bz == 0.0f && std::abs(ax * ax + cx * cx - 1.0f) < 1e-3f &&
                           std::abs(az * az + cz * cz - 1.0f) < 1e-3f && std::abs(ax * az + cx * cz) < 1e-3f;
-    if (traffic.sorted && turnOnly) {
-        // The strip's corners, turned back into the world: their least and greatest x.
-        const float me = t.position().x;
+    // The world x of a local (across, along) offset is ax across + az along; its z, cx across + cz along.
+    const int axis = std::abs(cz) > std::abs(az) ? 1 : 0;
+    if (turnOnly && traffic.order[axis].sorted) {
+        const Traffic::Order& order = traffic.order[axis];
+        const float ua = axis == 0 ? ax : cx, ub = axis == 0 ? az : cz;
+        // The strip's corners, turned back into the world: their least and greatest x (or z).
+        const glm::vec3 here = t.position();
+        const float me = axis == 0 ? here.x : here.z;
         const float ahead = std::max(2.5f, reach);
         float least = 0.0f, most = 0.0f;
         for (const float across : {-4.0f, 4.0f})
             for (const float along : {-2.5f, ahead}) {
-                const float x = ax * across + az * along;
-                least = std::min(least, x);
-                most = std::max(most, x);
+                const float w = ua * across + ub * along;
+                least = std::min(least, w);
+                most = std::max(most, w);
             }
         const float slack = 0.1f + 1e-3f * ahead;
-        const auto& sx = traffic.sortedX;
+        const auto& key = axis == 0 ? order.sortedX : order.sortedZ;
         const size_t from =
-            static_cast<size_t>(std::lower_bound(sx.begin(), sx.end(), me + least - slack) - sx.begin());
+            static_cast<size_t>(std::lower_bound(key.begin(), key.end(), me + least - slack) - key.begin());
         const size_t to =
-            static_cast<size_t>(std::upper_bound(sx.begin(), sx.end(), me + most + slack) - sx.begin());
-        const float* sy = traffic.sortedY.data();
-        const float* sz = traffic.sortedZ.data();
+            static_cast<size_t>(std::upper_bound(key.begin(), key.end(), me + most + slack) - key.begin());
+        const float* sx = order.sortedX.data();
+        const float* sy = order.sortedY.data();
+        const float* sz = order.sortedZ.data();
         for (size_t c = from; c < to; ++c) {
             const float x = (ax * sx[c] + bx * sy[c]) + (cx * sz[c] + dx);
             const float z = (az * sx[c] + bz * sy[c]) + (cz * sz[c] + dz);
             if (std::abs(x) > 4.0f || z < -2.5f || (z >= 2.5f && z > reach)) continue;
             // Into list order as they come (there are only ever a few).
-            const uint32_t k = traffic.byX[c];
+            const uint32_t k = order.by[c];
             nearby_.push_back(k);
             for (size_t j = nearby_.size() - 1; j > 0 && nearby_[j - 1] > k; --j)
                 std::swap(nearby_[j - 1], nearby_[j]);

@@ -126,10 +126,15 @@ class AIDriver : public Component {
         int step = -1;
         std::vector<Kart> karts;
         std::vector<float> x, y, z;  // where each kart stands, side by side for a quick walk
-        std::vector<uint32_t> byX;   // the karts in order of x (kept: nearly sorted already)
-        std::vector<float> sortedX, sortedY, sortedZ;  // where they stand, in that order
-        bool sorted = false;                           // false when an x is not a number
-        std::vector<CarController*> cars;              // kept, so a gathering allocates nothing
+        // The karts in order of one world axis (x or z), with where they stand in that order. A
+        // driver reads the order along its own heading, where the field is spread out.
+        struct Order {
+            std::vector<uint32_t> by;  // kept: nearly sorted already
+            std::vector<float> sortedX, sortedY, sortedZ;
+            bool sorted = false;  // false when a key is not a number
+        };
+        Order order[2];                    // by x, by z
+        std::vector<CarController*> cars;  // kept, so a gathering allocates nothing
     };
     const Traffic& CurrentTraffic();
 
