@@ -52,16 +52,23 @@ void Report(benchmark::State& state, std::vector<double> seconds, const char* wh
                 seconds.front() * 1e3, seconds.back() * 1e3, seconds.size());
 }
 
-// The usual start: the data directory kept from the run before (one untimed run fills it first).
-void BM_HeadlessFirstFrame(benchmark::State& state) {
-    const fs::path dataDir = fs::temp_directory_path() / ("tw-bench-start-" + std::to_string(getpid()));
+// Times whole starts into one data directory: kept from run to run (one untimed run fills it
+// first), or emptied before each run as on the first start of an install, where the stores are
+// created and the content is checked in full.
+void TimeStarts(benchmark::State& state, bool newInstallEachRun, const char* stem, const char* what) {
+    const fs::path dataDir = fs::temp_directory_path() / (stem + std::to_string(getpid()));
     fs::remove_all(dataDir);
-    if (RunOnce(dataDir.string()) < 0) {
+    if (!newInstallEachRun && RunOnce(dataDir.string()) < 0) {
         state.SkipWithError("the game did not run");
         return;
     }
     std::vector<double> seconds;
     for (auto _ : state) {
+        if (newInstallEachRun) {
+            state.PauseTiming();
+            fs::remove_all(dataDir);
+            state.ResumeTiming();
+        }
         const double s = RunOnce(dataDir.string());
         if (s < 0) {
             state.SkipWithError("the game did not run");
@@ -70,28 +77,16 @@ void BM_HeadlessFirstFrame(benchmark::State& state) {
         seconds.push_back(s);
     }
     fs::remove_all(dataDir);
-    Report(state, seconds, "headless start to one frame and exit, data directory kept");
+    Report(state, seconds, what);
+}
+
+void BM_HeadlessFirstFrame(benchmark::State& state) {
+    TimeStarts(state, false, "tw-bench-start-", "headless start to one frame and exit, data directory kept");
 }
 BENCHMARK(BM_HeadlessFirstFrame)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The first start of an install: an empty data directory every time, so the stores are created and
-// the content is checked in full.
 void BM_HeadlessFirstFrameNewInstall(benchmark::State& state) {
-    const fs::path dataDir = fs::temp_directory_path() / ("tw-bench-install-" + std::to_string(getpid()));
-    std::vector<double> seconds;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(dataDir);
-        state.ResumeTiming();
-        const double s = RunOnce(dataDir.string());
-        if (s < 0) {
-            state.SkipWithError("the game did not run");
-            break;
-        }
-        seconds.push_back(s);
-    }
-    fs::remove_all(dataDir);
-    Report(state, seconds, "headless start to one frame and exit, new data directory");
+    TimeStarts(state, true, "tw-bench-install-", "headless start to one frame and exit, new data directory");
 }
 BENCHMARK(BM_HeadlessFirstFrameNewInstall)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
