@@ -206,22 +206,29 @@ void RaceHudLayout::FadeLabels() {
         groupOf(o.parent() ? o.parent() : &o)
             .marks.push_back({label, nullptr, *slot.height, slot.alpha, 0, 0});
     }
+    // Every shown bar's widgets first, then their kept alphas: looked up only when the list of
+    // widgets differs from the last frame's.
     parts_.clear();
-    partAlpha_.clear();
+    barParts_.clear();
     for (HealthBarFollow* bar : bars_) {
         const tw::GameObject* kart = bar->target.get();
         if (!bar->gameObject().activeInHierarchy() || !kart || !kart->activeInHierarchy()) continue;
-        bool drawn = false;
         const size_t first = parts_.size();
         WidgetsIn(bar->gameObject(), parts_);
-        for (size_t i = first; i < parts_.size(); ++i) {
-            tw::Widget* part = parts_[i];
-            float* alpha = &widgetAlpha_.try_emplace(part, part->color.a).first->second;
-            partAlpha_.push_back(alpha);
-            drawn = drawn || (part->isActiveAndEnabled() && *alpha > 0.0f);
-        }
+        barParts_.push_back({bar, kart, first, parts_.size()});
+    }
+    if (parts_ != slotParts_) {
+        slotParts_ = parts_;
+        partAlpha_.clear();
+        for (tw::Widget* part : parts_)
+            partAlpha_.push_back(&widgetAlpha_.try_emplace(part, part->color.a).first->second);
+    }
+    for (const BarParts& b : barParts_) {
+        bool drawn = false;
+        for (size_t i = b.first; i < b.end && !drawn; ++i)
+            drawn = parts_[i]->isActiveAndEnabled() && *partAlpha_[i] > 0.0f;
         if (drawn)
-            groupOf(kart).marks.push_back({nullptr, bar, bar->worldOffset.y, nullptr, first, parts_.size()});
+            groupOf(b.kart).marks.push_back({nullptr, b.bar, b.bar->worldOffset.y, nullptr, b.first, b.end});
     }
 
     constexpr float kGap = 2.0f;

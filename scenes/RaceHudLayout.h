@@ -123,8 +123,15 @@ class RaceHudLayout : public tw::Component {
     std::vector<LabelSlot> labelSlots_;
     std::vector<tw::Canvas*> canvases_;
     std::vector<HealthBarFollow*> bars_;
-    std::vector<tw::Widget*> parts_;         // the widgets of every bar in a group
-    std::vector<const float*> partAlpha_;    // and their own alphas
+    std::vector<tw::Widget*> parts_;       // the widgets of every bar in a group
+    std::vector<const float*> partAlpha_;  // and their own alphas
+    std::vector<tw::Widget*> slotParts_;   // the widgets partAlpha_ was looked up for
+    struct BarParts {
+        HealthBarFollow* bar;
+        const tw::GameObject* kart;
+        size_t first, end;  // in parts_
+    };
+    std::vector<BarParts> barParts_;         // the bars shown this frame
     std::vector<HudPanelRects> panelRects_;  // one for each of `panels`
     std::vector<tw::Rect> hud_;
     TakenRects taken_;
