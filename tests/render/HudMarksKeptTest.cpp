@@ -261,3 +261,42 @@ TEST(TakenMarkRects, FindExactlyTheOverlapsOfATestAgainstEveryRectangle) {
     EXPECT_GT(touched, queries / 10);
     EXPECT_LT(touched, queries - queries / 10);
 }
+
+// A health bar over a kart keeps each of its widgets' own alphas: a widget swapped for another (the
+// bar keeping its number of widgets, the old one moved out of it) shows the new one's alpha.
+TEST(KeptBarAlphas, FollowTheBarsWidgetsWhenOneIsSwappedForAnother) {
+    tw::Engine::Reset();
+    tw::Device::SetScreenSize(1280, 720);
+    tw::Image *fill = nullptr, *swapped = nullptr;
+    tw::GameObject* bar = nullptr;
+    tw::SceneManager::Register("Bars", [&](tw::Scene& s) {
+        tw::GameObject* eye = s.CreateObject("Eye");
+        auto* camera = eye->AddComponent<tw::Camera>();
+        tw::GameObject* kart = s.CreateObject("Kart");
+        kart->transform.localPosition = {0.0f, 0.0f, 12.0f};
+        tw::GameObject* root = s.CreateObject("Canvas");
+        root->AddComponent<tw::Canvas>();
+        bar = s.CreateObject("Bar", root);
+        auto* holder = bar->AddComponent<tw::Image>();
+        holder->sizeDelta = {90, 12};
+        auto* follow = bar->AddComponent<HealthBarFollow>();
+        follow->target = kart->handle();
+        follow->viewCamera = camera->HandleAs<tw::Camera>();
+        fill = s.CreateObject("Fill", bar)->AddComponent<tw::Image>();
+        fill->color.a = 0.5f;
+        auto* layout = s.CreateObject("Layout")->AddComponent<RaceHudLayout>();
+        layout->viewCamera = camera->HandleAs<tw::Camera>();
+    });
+    tw::SceneManager::LoadSceneNow("Bars");
+    tw::Scene& scene = *tw::SceneManager::ActiveScene();
+    tw::HeadlessRunner runner;
+    runner.StepFrames(3);
+    ASSERT_EQ(fill->color.a, 0.5f);
+    tw::GameObject* spare = scene.CreateObject("Spare");
+    fill->gameObject().SetParent(spare);
+    swapped = scene.CreateObject("Fill", bar)->AddComponent<tw::Image>();
+    swapped->color.a = 0.25f;
+    runner.StepFrames(3);
+    EXPECT_EQ(swapped->color.a, 0.25f);
+    tw::Engine::Reset();
+}
