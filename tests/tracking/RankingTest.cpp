@@ -141,7 +141,10 @@ TEST_F(Ranking, EveryPlaceInACrowdedFieldCountsTheKartsAheadPairByPair) {
     for (int i = 0; i < kKarts; ++i) {
         const int counter = i % 5 - 1;  // -1 and 3 have no checkpoint ahead
         const float z = static_cast<float>((i * 7) % 6) * 4.0f + 10.0f;
-        karts.push_back(At("K" + std::to_string(i), counter, {0, 0, z}));
+        // Appended: "K" + std::to_string(i) trips a false -Wrestrict in GCC 12 at -O3.
+        std::string name(1, 'K');
+        name += std::to_string(i);
+        karts.push_back(At(name, counter, {0, 0, z}));
         karts.back().stats->lapsCovered = (i * 3) % 4 == 0 ? 2 : 1;
         karts.back().stats->statusRaceCompleted = i % 9 == 4;
         karts.back().stats->carCurrentPos = 99;
