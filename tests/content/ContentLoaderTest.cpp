@@ -322,9 +322,8 @@ const BrokenCase kUnrunnableCases[] = {
 
 class BrokenContent : public ::testing::TestWithParam<BrokenCase> {};
 
-TEST_P(BrokenContent, ThrowsContentErrorNamingFileAndField) {
-    const BrokenCase& c = GetParam();
-    ContentDir dir;
+// Puts a case's fault into the folder: an edit of the file, new text for it, or no file at all.
+void Break(ContentDir& dir, const BrokenCase& c) {
     if (c.edit) {
         json doc = dir.Read(c.file);
         c.edit(doc);
@@ -334,6 +333,12 @@ TEST_P(BrokenContent, ThrowsContentErrorNamingFileAndField) {
     } else {
         dir.Remove(c.file);
     }
+}
+
+TEST_P(BrokenContent, ThrowsContentErrorNamingFileAndField) {
+    const BrokenCase& c = GetParam();
+    ContentDir dir;
+    Break(dir, c);
     try {
         ContentLoader::CheckAll(dir.Dir());
         FAIL() << "no error for " << c.name;
@@ -354,15 +359,7 @@ TEST_P(BrokenContent, GivesTheSameErrorAfterThePassOfTheIntactFolderWasRemembere
     const std::string record = dir.PathOf("check-record");
     ASSERT_EQ(ContentLoader::CheckAll(dir.Dir(), record), ContentLoader::Check::Full);
     ASSERT_EQ(ContentLoader::CheckAll(dir.Dir(), record), ContentLoader::Check::Remembered);
-    if (c.edit) {
-        json doc = dir.Read(c.file);
-        c.edit(doc);
-        dir.Write(c.file, doc.dump());
-    } else if (c.text) {
-        dir.Write(c.file, c.text);
-    } else {
-        dir.Remove(c.file);
-    }
+    Break(dir, c);
     std::string unremembered;
     try {
         ContentLoader::CheckAll(dir.Dir());

@@ -137,19 +137,28 @@ glm::mat4 WorldMatrix(const tw::Transform& t) {
 glm::quat WorldRotation(const tw::Transform& t) {
     return t.parent() ? WorldRotation(*t.parent()) * t.localRotation : t.localRotation;
 }
+
+// root > mid > leaf, and another root beside them.
+struct Chain {
+    GameObject *root = nullptr, *mid = nullptr, *leaf = nullptr, *other = nullptr;
+    tw::SceneBuilder Builder() {
+        return [this](Scene& scene) {
+            root = scene.CreateObject("root");
+            mid = scene.CreateObject("mid", root);
+            leaf = scene.CreateObject("leaf", mid);
+            other = scene.CreateObject("other");
+        };
+    }
+};
 }  // namespace
 
 // The world pose is kept between reads; it must follow every way the local values and the
 // hierarchy can change (fields written directly, a parent or grandparent moved, a new parent),
 // exactly as working it out afresh would, also when first read in a steady scope.
 TEST_F(EngineTest, WorldPosesFollowEveryLocalAndHierarchyChangeExactly) {
-    GameObject *root = nullptr, *mid = nullptr, *leaf = nullptr, *other = nullptr;
-    LoadScene("S", [&](Scene& scene) {
-        root = scene.CreateObject("root");
-        mid = scene.CreateObject("mid", root);
-        leaf = scene.CreateObject("leaf", mid);
-        other = scene.CreateObject("other");
-    });
+    Chain chain;
+    LoadScene("S", chain.Builder());
+    auto& [root, mid, leaf, other] = chain;
     root->transform.localPosition = {1, 0, 2};
     mid->transform.localPosition = {0, 1, 3};
     leaf->transform.localPosition = {0.5f, 0, 0};
@@ -221,13 +230,9 @@ TEST_F(EngineTest, WorldPosesFollowEveryLocalAndHierarchyChangeExactly) {
 // Each object keeps its activeInHierarchy answer until the hierarchy changes somewhere; it must
 // follow every change of activity, parent and destruction, as a walk up the parents would.
 TEST_F(EngineTest, ActiveInHierarchyFollowsEveryActivityParentAndDestroyChange) {
-    GameObject *root = nullptr, *mid = nullptr, *leaf = nullptr, *other = nullptr;
-    LoadScene("S", [&](Scene& scene) {
-        root = scene.CreateObject("root");
-        mid = scene.CreateObject("mid", root);
-        leaf = scene.CreateObject("leaf", mid);
-        other = scene.CreateObject("other");
-    });
+    Chain chain;
+    LoadScene("S", chain.Builder());
+    auto& [root, mid, leaf, other] = chain;
     // Held here so that they can still be asked once destroyed.
     const std::shared_ptr<GameObject> keep[] = {mid->shared_from_this(), leaf->shared_from_this()};
     auto walk = [](const GameObject* o) {
