@@ -27,11 +27,6 @@ using tw::TouchPhase;
 
 namespace {
 
-// Without a swap that waits for the display, frames are paced to this.
-constexpr double kPacedFrameSeconds = 1.0 / 60.0;
-// A hidden window still runs the game, slowly, so sound and timers carry on.
-constexpr double kHiddenFrameSeconds = 1.0 / 30.0;
-
 KeyCode FromScancode(SDL_Scancode s) {
     switch (s) {
         case SDL_SCANCODE_ESCAPE:
@@ -419,19 +414,50 @@ void DesktopRunner::Present() {
     window_.SwapBuffers();
 }
 
+FramePacer::FramePacer(double refreshHz, bool vsync) : swapWaits_(vsync) {
+    // Displays run from about 24 to a few hundred frames a second; anything else is a driver
+    // that does not know.
+    refresh_ =
+        std::isfinite(refreshHz) && refreshHz >= 20.0 && refreshHz <= 500.0 ? 1.0 / refreshHz : 1.0 / 60.0;
+}
+
+double FramePacer::FrameSeconds(double sinceStart, bool visible) {
+    if (!visible) return kHiddenFrameSeconds;
+    if (!swapWaits_) return refresh_;
+    // A swap that waits returns at a refresh, and the next frame starts there, so its swap comes
+    // back a whole interval later: early only by chance (the first frame), never several times in
+    // a row. An early return is waited out all the same, so the next frame starts about where a
+    // refresh would have started it.
+    if (!(sinceStart < refresh_ * kEarly)) {
+        earlyFrames_ = 0;
+        return 0.0;
+    }
+    if (++earlyFrames_ >= kEarlyFramesToDistrust) swapWaits_ = false;
+    return refresh_;
+}
+
 void DesktopRunner::Run(const std::function<bool(long)>& stop) {
     using Clock = std::chrono::steady_clock;
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_.Handle());
+    const double refreshHz =
+        display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0.0;
+    FramePacer pacer(refreshHz, vsync_);
     auto last = Clock::now();
     float frameSeconds = 1.0f / 60.0f;
     while (true) {
         const auto started = Clock::now();
+        renderer_.BeginFrameWork();
         const bool going = Step(frameSeconds);
         if (!going || (stop && stop(frames_))) break;
+        // Drawn to the end before the swap, which may wait for the display.
+        renderer_.Finish();
         Present();
-        const double pace = !window_.IsVisible() ? kHiddenFrameSeconds : vsync_ ? 0.0 : kPacedFrameSeconds;
-        if (pace > 0.0)
+        const double wait = pacer.FrameSeconds(std::chrono::duration<double>(Clock::now() - started).count(),
+                                               window_.IsVisible());
+        if (wait > 0.0)
             std::this_thread::sleep_until(
-                started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pace)));
+                started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait)));
         const auto now = Clock::now();
         frameSeconds = std::chrono::duration<float>(now - last).count();
         last = now;

@@ -17,6 +17,33 @@ class Window;
 class Renderer;
 }  // namespace tw
 
+// How long the window's loop waits after a frame. A swap that waits for the display paces the
+// frames by itself. Without one (no vsync), or when the swap says it waits and keeps coming back at
+// once (an offscreen driver does), the loop waits out the display's refresh interval instead: a
+// fast machine should not draw frames nobody sees, burning a phone's battery. A hidden window
+// runs slowly.
+class FramePacer {
+  public:
+    static constexpr double kHiddenFrameSeconds = 1.0 / 30.0;
+    // A swap that came back this early in a frame, this many frames in a row, does not wait.
+    static constexpr double kEarly = 0.5;
+    static constexpr int kEarlyFramesToDistrust = 3;
+
+    // `refreshHz` is the display's (anything unusable is taken as 60); `vsync` whether the swap
+    // says it waits for it.
+    FramePacer(double refreshHz, bool vsync);
+    // Given how long the frame took from its start to the swap's return, how long from its start
+    // the loop should wait for (0: go on at once).
+    double FrameSeconds(double sinceStart, bool visible);
+    double refreshSeconds() const { return refresh_; }
+    bool swapWaits() const { return swapWaits_; }
+
+  private:
+    double refresh_;
+    bool swapWaits_;
+    int earlyFrames_ = 0;
+};
+
 // Runs the game in its window on the real clock. Before each frame it turns SDL's events into the
 // engine's input: keys (arrows or WASD, Space, Escape as the back key, F11 for full screen), the
 // mouse as finger -1, real fingers (numbered from 0 as they land), and game controllers (plugged in
@@ -39,7 +66,9 @@ class DesktopRunner {
     void BindKeyToButtons(tw::KeyCode key, std::vector<std::string> buttonNames);
 
     // Runs frames until the window closes, Device::Quit is called, or `stop(framesRun)` holds after
-    // a frame. The last frame is left unswapped, so it can still be read back.
+    // a frame. The last frame is left unswapped, so it can still be read back. Frames are paced to
+    // the display (see FramePacer), and the renderer is told where each frame's work begins and
+    // ends, so that the waiting is not taken for what a frame costs.
     void Run(const std::function<bool(long)>& stop);
     // One frame of `seconds` (events first); false once the game should end.
     bool Step(float seconds);

@@ -131,6 +131,9 @@ TW_ON_DEMAND(g_sdl, void(), void, SDL_DestroyWindow, (SDL_Window * window), wind
 TW_ON_DEMAND(g_sdl, void(), void, SDL_GetWindowSize, (SDL_Window * window, int* w, int* h), window, w, h)
 TW_ON_DEMAND(g_sdl, 0u, Uint32, SDL_GetWindowFlags, (SDL_Window * window), window)
 TW_ON_DEMAND(g_sdl, 0u, Uint32, SDL_GetWindowID, (SDL_Window * window), window)
+TW_ON_DEMAND(g_sdl, -1, int, SDL_GetWindowDisplayIndex, (SDL_Window * window), window)
+TW_ON_DEMAND(g_sdl, -1, int, SDL_GetCurrentDisplayMode, (int displayIndex, SDL_DisplayMode* mode),
+             displayIndex, mode)
 TW_ON_DEMAND(g_sdl, void(), void, SDL_ShowWindow, (SDL_Window * window), window)
 TW_ON_DEMAND(g_sdl, void(), void, SDL_HideWindow, (SDL_Window * window), window)
 TW_ON_DEMAND(g_sdl, void(), void, SDL_GL_GetDrawableSize, (SDL_Window * window, int* w, int* h), window, w, h)

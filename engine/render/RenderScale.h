@@ -26,7 +26,9 @@ class RenderScale {
     bool Automatic() const { return automatic_; }
     float Current() const { return scale_; }
 
-    // One frame's time, start to start. Ignored when fixed; true when the scale changed.
+    // What one frame cost: its busy time, from when work on it began (input, game logic) until
+    // GL had drawn it, leaving out any wait for the display or to pace the frames. Ignored when
+    // fixed; true when the scale changed.
     bool AddFrame(double ms);
 
   private:

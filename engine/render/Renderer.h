@@ -27,6 +27,13 @@ class Renderer {
     virtual ~Renderer() = default;
     virtual void RenderFrame(Scene& scene) = 0;
     virtual bool SaveScreenshot(const std::string& path) = 0;
+    // For a runner that waits between frames (for the display, or to pace them): it calls
+    // BeginFrameWork as work on a frame begins and Finish once the frame is drawn, before it waits,
+    // so that what a frame costs is told apart from the waiting.
+    virtual void BeginFrameWork() {}
+    virtual void Finish() {}
+    // The part of the window's resolution the 3D world is drawn at.
+    virtual float WorldScale() const { return 1.0f; }
 };
 
 // Headless: nothing is drawn; widgets and cameras keep their state for tests.

@@ -126,7 +126,8 @@ struct SceneRenderer::Impl : public UiMetrics {
     RenderScale scale;
     RenderTarget sceneTarget;          // the 3D world, copied into the window
     glm::ivec2 noSceneTargetAt{0, 0};  // a window size at which it could not be made
-    std::chrono::steady_clock::time_point lastFrameStart{};
+    // When work on the frame being drawn began (see BeginFrameWork); unset until a frame is done.
+    std::chrono::steady_clock::time_point workBegan{};
 
     explicit Impl(Window& w) : window(w), gl(w.Gl()), r3(w.Context()) {
         font.Build();
@@ -589,14 +590,20 @@ struct SceneRenderer::Impl : public UiMetrics {
         return &sceneTarget;
     }
 
+    // Waits for GL; a frame drawn and not yet done is done now, and tells the scale what it cost.
+    void FinishFrame() {
+        gl.Finish();
+        if (!frameInFlight) return;
+        frameInFlight = false;
+        const auto now = std::chrono::steady_clock::now();
+        if (workBegan != std::chrono::steady_clock::time_point{})
+            scale.AddFrame(std::chrono::duration<double, std::milli>(now - workBegan).count());
+        workBegan = now;
+    }
+
     void Frame(Scene& scene) {
         stats = {};
-        if (frameInFlight) gl.Finish();  // at most one frame queued, as with double buffering
-        frameInFlight = false;
-        const auto frameStart = std::chrono::steady_clock::now();
-        if (frames > 0)
-            scale.AddFrame(std::chrono::duration<double, std::milli>(frameStart - lastFrameStart).count());
-        lastFrameStart = frameStart;
+        if (frameInFlight) FinishFrame();  // at most one frame queued, as with double buffering
         const glm::ivec2 size = window.DrawableSize();
         if (size.x <= 0 || size.y <= 0 || !r3.IsValid()) return;
         if (++frames % 120 == 0) ForgetGoneMeshes();
@@ -708,7 +715,11 @@ bool SceneRenderer::SaveScreenshot(const std::string& path) {
 }
 
 void SceneRenderer::Finish() {
-    impl_->gl.Finish();
+    impl_->FinishFrame();
+}
+
+void SceneRenderer::BeginFrameWork() {
+    impl_->workBegan = std::chrono::steady_clock::now();
 }
 
 void SceneRenderer::SetSpriteDirectory(const std::string& directory) {

@@ -41,14 +41,20 @@ class SceneRenderer : public Renderer {
     // The frame last drawn, as long as the buffers have not been swapped since.
     bool SaveScreenshot(const std::string& path) override;
     FramePixels ReadFrame() const;
-    // Waits until GL has drawn everything asked of it (for timing).
-    void Finish();
+    // Waits until GL has drawn everything asked of it. The frame drawn last is then done, and what
+    // it cost goes to the automatic render scale: the time from when work on it began to now.
+    void Finish() override;
+    // Work on the next frame (input, game logic, drawing) begins now; whatever time passed since
+    // the frame before was done was spent waiting and is no part of a frame's cost. Without it a
+    // frame's work begins when the one before was done, which is right for a loop that never waits.
+    void BeginFrameWork() override;
 
     // How much of the window the 3D world is drawn at (full size unless set otherwise). Below full
     // size the world goes to an offscreen picture first, stretched over the window with linear
     // filtering; the UI is drawn at the window's own size either way.
     RenderScale& Scale();
     const RenderScale& Scale() const;
+    float WorldScale() const override { return Scale().Current(); }
 
     // Where pictures are looked for as <name>.png before they are drawn from their name.
     void SetSpriteDirectory(const std::string& directory);

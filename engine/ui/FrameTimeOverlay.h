@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "engine/Component.h"
@@ -8,8 +9,9 @@ namespace tw {
 
 class Scene;
 
-// Frames per second and frame time in a corner, over everything, for whoever is tuning the game.
-// F3 shows and hides it. It lives on its own canvas and survives scene loads.
+// Frames per second and frame time in a corner, over everything, for whoever is tuning the game,
+// and the resolution the renderer draws the 3D world at. F3 shows and hides it. It lives on its own
+// canvas and survives scene loads.
 class FrameTimeOverlay : public Component {
   public:
     Handle<Text> label;
@@ -17,8 +19,9 @@ class FrameTimeOverlay : public Component {
 
     // Adds the overlay to the scene, shown or hidden.
     static FrameTimeOverlay* Create(Scene& scene, bool visible);
-    // "60 FPS  16.7 ms" for this many frames in this many seconds.
-    static std::string Format(int frames, double seconds);
+    // "60 FPS  16.7 ms" for this many frames in this many seconds, then "  world 85%" for the
+    // world's render scale when something draws it.
+    static std::string Format(int frames, double seconds, std::optional<float> worldScale = std::nullopt);
 
     void Update() override;
 

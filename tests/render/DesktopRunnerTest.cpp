@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "app/DesktopRunner.h"
 #include "engine/AudioSource.h"
@@ -239,6 +240,43 @@ TEST(RunnerDeadZone, SmallPushesAreNothingAndTheRestIsRescaled) {
           Case{1.5f, 0.2f, 1.0f}, Case{0.5f, 0.0f, 0.5f}, Case{NAN, 0.2f, 0.0f}, Case{0.99f, 2.0f, 0.8f}})
         EXPECT_NEAR(DesktopRunner::ApplyDeadZone(c.in, c.zone), c.out, 1e-4f)
             << c.in << " in zone " << c.zone;
+}
+
+// Frame lengths as a fraction of the refresh interval, from a frame's start to the swap's return,
+// and what the pacer makes the loop wait for (from the frame's start, in refresh intervals).
+TEST(FramePacer, FramesAreHeldToTheDisplaysRateWhetherOrNotTheSwapWaits) {
+    struct Case {
+        const char* what;
+        bool vsync;
+        std::vector<double> frames, waits;
+    };
+    const Case cases[] = {
+        {"no vsync: short frames are waited out, long ones go on at once",
+         false,
+         {0.1, 0.6, 0.99, 1.4},
+         {1, 1, 1, 1}},
+        {"a swap that waits: nothing more to wait", true, {1.0, 1.0, 2.0, 1.0}, {0, 0, 0, 0}},
+        // The first frame may find the display's refresh due at once; that alone proves nothing.
+        {"a swap that once came back early", true, {0.2, 1.0, 1.0, 0.3, 1.0}, {1, 0, 0, 1, 0}},
+        // An offscreen driver: after a few early frames the swap is not trusted to wait, and even a
+        // frame that took most of an interval waits out the rest.
+        {"a swap that says it waits and does not", true, {0.1, 0.1, 0.1, 0.7, 0.1}, {1, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        FramePacer pacer(60.0, c.vsync);
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            const double r = pacer.refreshSeconds();
+            const double wait = pacer.FrameSeconds(c.frames[i] * r, true);
+            EXPECT_NEAR(wait, c.waits[i] * r, 1e-9) << c.what << ", frame " << i;
+        }
+    }
+    // Hidden, the game goes on slowly; the display's rate is its own, unless it makes no sense.
+    FramePacer pacer(144.0, true);
+    EXPECT_DOUBLE_EQ(pacer.FrameSeconds(0.001, false), FramePacer::kHiddenFrameSeconds);
+    EXPECT_TRUE(pacer.swapWaits()) << "hidden frames swap nothing";
+    EXPECT_DOUBLE_EQ(pacer.refreshSeconds(), 1.0 / 144.0);
+    for (const double hz : {0.0, -60.0, 5.0, 100000.0, static_cast<double>(NAN)})
+        EXPECT_DOUBLE_EQ(FramePacer(hz, false).refreshSeconds(), 1.0 / 60.0) << hz;
 }
 
 TEST_F(Runner, ControllersPlugInAndOutAndSteerPastTheDeadZone) {

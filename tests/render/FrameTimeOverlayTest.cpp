@@ -12,13 +12,14 @@ TEST(FrameTimeOverlay, FormatsFramesPerSecondAndFrameTime) {
     const struct {
         int frames;
         double seconds;
+        std::optional<float> worldScale;
         const char* text;
-    } cases[] = {{15, 0.25, "60 FPS  16.7 ms"},
-                 {3, 0.3, "10 FPS  100.0 ms"},
-                 {0, 0.25, "-- FPS  --.- ms"},
-                 {5, 0.0, "-- FPS  --.- ms"}};
+    } cases[] = {
+        {15, 0.25, std::nullopt, "60 FPS  16.7 ms"},     {3, 0.3, std::nullopt, "10 FPS  100.0 ms"},
+        {0, 0.25, std::nullopt, "-- FPS  --.- ms"},      {5, 0.0, std::nullopt, "-- FPS  --.- ms"},
+        {15, 0.25, 0.85f, "60 FPS  16.7 ms  world 85%"}, {0, 0.25, 1.0f, "-- FPS  --.- ms  world 100%"}};
     for (const auto& c : cases)
-        EXPECT_EQ(tw::FrameTimeOverlay::Format(c.frames, c.seconds), c.text) << c.frames;
+        EXPECT_EQ(tw::FrameTimeOverlay::Format(c.frames, c.seconds, c.worldScale), c.text) << c.frames;
 }
 
 TEST(FrameTimeOverlay, F3ShowsAndHidesItAndItOutlivesTheScene) {

@@ -1,8 +1,10 @@
 // Drawing the 3D world below the window's resolution: the fixed and automatic scale, and what the
 // player sees when it is lowered (the world still fills the window, the UI is untouched).
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 
 #include "engine/gfx/MeshBuilder.h"
 #include "engine/render/Camera.h"
@@ -175,6 +177,39 @@ TEST_F(ScaledDrawing, TheWorldFillsTheWindowAndTheUiIsDrawnAtFullSize) {
     renderer->Scale().SetFixed(1.0f);
     const tw::FramePixels again = Draw(s);
     EXPECT_EQ(rt::Differing(full, again, {0, 0, full.width, full.height}, 0), 0);
+}
+
+// A runner that waits between frames marks where each frame's work begins and finishes it before
+// waiting: the automatic scale then sees the work alone. One that does not mark it is taken to
+// never wait, and the waits count as the frames' time.
+TEST_F(ScaledDrawing, TheAutomaticScaleCountsAFramesWorkAndNotTheWaitAfterIt) {
+    tw::Scene& s = NewScene([](tw::Scene& scene) {
+        tw::GameObject* e = scene.CreateObject("Eye");
+        e->AddComponent<tw::Camera>()->clearColor = {0.0f, 0.3f, 0.6f, 1.0f};
+        tw::GameObject* box = scene.CreateObject("Box");
+        box->transform.localPosition = {0, 0, 8};
+        box->AddComponent<tw::MeshRenderer>()->mesh =
+            std::make_shared<const tw::MeshData>(tw::MeshBuilder::Box(glm::vec3(2.0f), {1, 0, 0, 1}));
+    });
+    // A budget that a small window's frame is far inside, and that the wait alone runs over.
+    constexpr double budget = 40.0;
+    constexpr auto wait = std::chrono::milliseconds(50);
+    tw::RenderScale& scale = renderer->Scale();
+    scale.SetAutomatic(budget);
+    for (int i = 0; i < tw::RenderScale::kWindow; ++i) {
+        renderer->BeginFrameWork();
+        renderer->RenderFrame(s);
+        renderer->Finish();
+        std::this_thread::sleep_for(wait);
+    }
+    const float climbed = scale.Current();
+    EXPECT_GT(climbed, tw::RenderScale::kAutomaticLowest);
+    for (int i = 0; i < tw::RenderScale::kWindow; ++i) {
+        renderer->RenderFrame(s);
+        renderer->Finish();
+        std::this_thread::sleep_for(wait);
+    }
+    EXPECT_LT(scale.Current(), climbed);
 }
 
 }  // namespace
