@@ -79,6 +79,12 @@ class GameManager : public tw::Component {
 
     tw::Handle<tw::RaceCamera> raceCamera;
     tw::Handle<tw::GameObject> cameraTiltPivot;
+    // Where on the player's kart each view is measured from (its own frame). The far view: over
+    // the kart's middle at the driver's shoulders, so its height keeps the eye above the helmet
+    // and the road shows over it. The near view: the steering wheel, so its height above it and
+    // distance behind it put the eye where the driver's eyes are, clear of the bodywork.
+    glm::vec3 farViewMount{0.0f, 0.5f, 0.0f};
+    glm::vec3 nearViewMount{0.0f, 0.5f, 0.2f};
     tw::Handle<tw::GameObject> Camera1, Camera2, Camera3, Camera4, Camera5, Camera6, Camera7, Camera8,
         Camera9, Camera10, Camera11, Camera12, Camera13, Camera14, Camera15, Camera16;
     tw::Handle<tw::AudioSource> ExplosionSound;

@@ -63,6 +63,8 @@ void GameManager::ApplyFarView() {
         camera->distance = 4.9f;
         camera->rotationDamping = 2.0f;
         camera->minimumFov = 50.0f;
+        camera->mount = farViewMount;
+        camera->Cut();
     }
     if (tw::GameObject* pivot = cameraTiltPivot.get()) pivot->transform.localRotation = glm::quat(1, 0, 0, 0);
     cameraMode = 0;
@@ -76,6 +78,8 @@ void GameManager::ApplyNearView() {
         camera->distance = 0.28f;
         camera->rotationDamping = 40.0f;
         camera->minimumFov = 70.0f;
+        camera->mount = nearViewMount;
+        camera->Cut();
     }
     if (tw::GameObject* pivot = cameraTiltPivot.get())
         pivot->transform.localRotation = glm::angleAxis(kNearViewPitchRadians, glm::vec3(1, 0, 0));

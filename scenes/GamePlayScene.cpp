@@ -26,6 +26,7 @@
 #include "race/RaceOptions.h"
 #include "race/RankPropertiesWinPannel.h"
 #include "race/SetCarSpeedText.h"
+#include "scenes/KartMeshes.h"
 #include "scenes/LocalisedArt.h"
 #include "scenes/PresentationHooks.h"
 #include "scenes/RaceContent.h"
@@ -472,9 +473,11 @@ void BuildCameras(Scene& scene, GameManager& gm, GameObject* followed) {
     rig->AddComponent<tw::Camera>();
     auto* race = rig->AddComponent<tw::RaceCamera>();
     if (followed) race->SetTarget(followed);
+    race->mount = gm.farViewMount;  // the race opens with the far view
     gm.raceCamera = H(race);
     GameObject* pivot = scene.CreateObject("CameraTiltPivot", rig);
     gm.cameraTiltPivot = pivot->handle();
+    gm.nearViewMount = KartMeshes::kSteeringWheel;
 
     // Odd views belong to the near camera, even ones to the far camera, which the race opens with.
     GameObject* views = scene.CreateObject("CameraViews", pivot);

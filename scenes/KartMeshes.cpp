@@ -73,7 +73,7 @@ MeshData KartMeshes::Driver(const glm::vec3& suit) {
     Put(m, MeshKit::Block({0.05f, 0.05f, 0.45f}, kDark),
         MeshKit::Pose({0, 0.32f, 0.38f}, 0, glm::vec3(1), -35.0f));
     Put(m, MeshBuilder::Cylinder(0.14f, 0.04f, 8, kDark),
-        MeshKit::Pose({0, 0.5f, 0.2f}, 0, glm::vec3(1), -60.0f));
+        MeshKit::Pose(kSteeringWheel, 0, glm::vec3(1), -60.0f));
     Put(m, MeshBuilder::Sphere(0.21f, 10, 7, helmet), At(0, 1.02f, -0.3f));
     Put(m, MeshKit::Block({0.44f, 0.06f, 0.44f}, cloth), At(0, 1.0f, -0.3f));
     Put(m, MeshKit::Block({0.3f, 0.1f, 0.08f}, C(0.08f, 0.1f, 0.16f)), At(0, 0.98f, -0.11f));

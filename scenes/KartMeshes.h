@@ -13,6 +13,8 @@ class KartMeshes {
     static constexpr float kRearWheelRadius = 0.27f;
     static constexpr glm::vec3 kFrontLeft{-0.6f, kFrontWheelRadius, 0.68f};
     static constexpr glm::vec3 kRearLeft{-0.62f, kRearWheelRadius, -0.62f};
+    // The middle of the steering wheel in the driver's hands.
+    static constexpr glm::vec3 kSteeringWheel{0.0f, 0.5f, 0.2f};
 
     static tw::MeshData Body(const glm::vec3& colour);
     // The driver with the steering wheel in its hands.

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/Device.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -14,6 +15,8 @@
 
 namespace tw {
 namespace {
+constexpr float kWidestFov = 140.0f;
+
 float Damp(float rate, float dt) {
     return std::clamp(rate * dt, 0.0f, 1.0f);
 }
@@ -28,6 +31,22 @@ class FixedObstacleRay : public b2RayCastCallback {
         return f;
     }
 };
+
+// Height over width of the camera's picture on the screen, at least 1: how much taller than wide.
+float Tallness(const Camera& cam) {
+    const float w = static_cast<float>(Device::screenWidth()) * cam.viewportRect.z;
+    const float h = static_cast<float>(Device::screenHeight()) * cam.viewportRect.w;
+    return w > 0.0f && h > w ? h / w : 1.0f;
+}
+
+// The camera's field of view is the picture's height. On a screen taller than wide that would
+// leave a narrow strip of road, so there the wanted angle spans the width and the height gets what
+// the screen's shape gives it.
+float WidthFitted(float degrees, float tallness) {
+    if (tallness <= 1.0f) return degrees;
+    const float tall = 2.0f * std::atan(std::tan(glm::radians(degrees) * 0.5f) * tallness);
+    return std::min(glm::degrees(tall), kWidestFov);
+}
 
 float LerpAngle(float from, float to, float t) {
     const float delta = std::remainder(to - from, 360.0f);
@@ -65,7 +84,7 @@ void RaceCamera::LateUpdate() {
     const float targetYaw = t->transform.yawDegrees();
     switch (viewMode) {
         case ViewMode::Chase:
-            Chase(at, targetYaw, dt);
+            Chase(t->transform.TransformPoint(mount), targetYaw, dt);
             break;
         case ViewMode::Top:
             Top(at, targetYaw);
@@ -98,16 +117,25 @@ void RaceCamera::Chase(const glm::vec3& at, float targetYaw, float dt) {
         reach_ = std::min(allowed, reach_ + (full - reach_) * Damp(pullOutRate, dt) + 0.02f * dt);
     glm::vec3 eye = at - ahead * reach_;
     eye.y = eyeHeight_;
-    // Aim past the kart rather than at its middle: the far view keeps it low in the picture, and
-    // the near view (a driver's-eye distance) looks down the road instead of into the seat.
-    LookAt(eye, at + glm::vec3(0.0f, lookHeight, 0.0f) + ahead * std::max(0.0f, lookAhead - distance));
-
-    if (Camera* cam = GetComponent<Camera>()) {
+    Camera* cam = GetComponent<Camera>();
+    const float tallness = cam ? Tallness(*cam) : 1.0f;
+    if (cam) {
         float kmh = 0.0f;
         if (GameObject* t = target.get())
             if (CarController* car = t->GetComponent<CarController>()) kmh = car->speed();
-        const float wanted = minimumFov + std::min(maximumFovGain, kmh * fovPerKmh);
+        const float wanted = WidthFitted(minimumFov + std::min(maximumFovGain, kmh * fovPerKmh), tallness);
         cam->fieldOfView = snap_ ? wanted : glm::mix(cam->fieldOfView, wanted, Damp(2.0f, dt));
+    }
+    // Aim past the kart rather than at its middle: the far view keeps it low in the picture, and
+    // the near view (a driver's-eye distance) looks down the road instead of into the seat.
+    LookAt(eye, at + glm::vec3(0.0f, lookHeight, 0.0f) + ahead * std::max(0.0f, lookAhead - distance));
+    // The extra height a tall screen gives goes above the road: the view tilts up by it, so the
+    // picture's lower edge, and with it how much of the kart shows, stays where a wide screen has it.
+    if (cam && tallness > 1.0f) {
+        const float half = glm::radians(cam->fieldOfView) * 0.5f;
+        const float wideHalf = std::atan(std::tan(half) / tallness);
+        transform().SetRotation(transform().rotation() *
+                                glm::angleAxis(wideHalf - half, glm::vec3(1.0f, 0.0f, 0.0f)));
     }
 }
 

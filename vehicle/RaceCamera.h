@@ -18,7 +18,12 @@ class RaceCamera : public Component {
     // camera's own position.
     float lookHeight = 0.5f;
     float lookAhead = 6.0f;
-    // How much the chase view widens with speed: degrees per km/h, up to maximumFovGain.
+    // The point on the target, in the target's own frame, that the chase view's height and
+    // distance are measured from and that it looks past: the kart's origin for a view from behind,
+    // a point in the cockpit for a view from the driver's seat.
+    glm::vec3 mount{0.0f};
+    // How much the chase view widens with speed: degrees per km/h, up to maximumFovGain. The
+    // angles are the picture's height, or its width on a screen taller than wide.
     float fovPerKmh = 0.12f;
     float maximumFovGain = 20.0f;
     // The chase view keeps this far (m) in front of a wall or tyre stack between it and the kart,
@@ -32,6 +37,9 @@ class RaceCamera : public Component {
 
     void SetTarget(GameObject* t);
     void SetViewMode(ViewMode m);
+    // The next frame places the camera afresh instead of easing it from where it was: a change of
+    // view cuts to the new one rather than gliding through the kart.
+    void Cut() { snap_ = true; }
 
     void LateUpdate() override;
 

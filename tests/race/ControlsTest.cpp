@@ -51,6 +51,7 @@ TEST_P(CameraViews, PlainButtonTogglesNearAndFarAndTheFpsButtonReturnsToFar) {
     EXPECT_FLOAT_EQ(camera.distance, c.near ? 0.28f : 4.9f) << c.what;
     EXPECT_FLOAT_EQ(camera.rotationDamping, c.near ? 40.0f : 2.0f) << c.what;
     EXPECT_FLOAT_EQ(camera.minimumFov, c.near ? 70.0f : 50.0f) << c.what;
+    EXPECT_EQ(camera.mount, c.near ? gm.nearViewMount : gm.farViewMount) << c.what;
     const float pitch = glm::angle(gm.cameraTiltPivot->transform.localRotation);
     EXPECT_NEAR(pitch, c.near ? 0.27925268f : 0.0f, 1e-5f) << c.what;
     for (int i = 1; i <= 16; ++i)

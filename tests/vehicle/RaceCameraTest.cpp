@@ -44,16 +44,22 @@ TEST_F(RaceCameraTest, ChaseSitsBehindAndAboveLooksDownTheRoadAndSnapsOnTargetCh
     EXPECT_LT(Look().y, 0.0f);
     EXPECT_GT(glm::dot(Look(), Dir(Eye(), car->transform().position())), std::cos(glm::radians(15.0f)));
 
-    // The near view (driver's eye) looks down the road, not into the seat.
+    // The near view, measured from a point in the cockpit: a cut puts the eye its height above and
+    // its distance behind that point (turned with the kart) on the next frame, looking down the
+    // road, not into the seat.
     rig->height = 0.45f;
     rig->distance = 0.28f;
-    rig->SetTarget(&car->gameObject());
+    rig->mount = {0.0f, 0.5f, 0.2f};
+    rig->Cut();
     Run(1.0f / 60.0f);
+    EXPECT_NEAR(glm::distance(Eye(), glm::vec3(0.2f - 0.28f, 0.95f, 0.0f)), 0.0f, 1e-3f);
     EXPECT_NEAR(Look().y, 0.0f, 0.05f);
     rig->height = 1.4f;
     rig->distance = 4.9f;
-    rig->SetTarget(&car->gameObject());
+    rig->mount = glm::vec3(0.0f);
+    rig->Cut();
     Run(1.0f / 60.0f);
+    EXPECT_NEAR(glm::distance(Eye(), glm::vec3(-4.9f, 1.4f, 0.0f)), 0.0f, 1e-3f);
 
     // The kart turns: the camera swings round after it, not at once.
     car->transform().SetYawDegrees(180.0f);
