@@ -29,7 +29,7 @@ const char* UsageLine() {
            "[--frames N] [--fast] [--seed N] [--report FILE] [--screenshot FILE] [--data-dir DIR] "
            "[--content-dir DIR] [--print-prefs] [--log-level info|error] [--show-fps] [--races N] [--script "
            "FILE] "
-           "[--dump-ui FILE] [--deliver-notifications] [--print-notifications] [--now TIME] "
+           "[--dump-ui FILE] [--window WxH] [--deliver-notifications] [--print-notifications] [--now TIME] "
            "[--open-notification ID] [--render-scale F|auto]";
 }
 
@@ -61,6 +61,7 @@ const char* HelpText() {
            "  --script FILE         timed input: lines like 'at 13.0 click PlayButton', 'at 20 key Escape',\n"
            "                        'at 25 focus off' (with --autoplay the script presses the buttons)\n"
            "  --dump-ui FILE        at exit, write the scene, its panels, texts and buttons as JSON\n"
+           "  --window WxH          open the window at W x H pixels (headless: lay the screens out for it)\n"
            "  --deliver-notifications  show the reminders that are due, then exit\n"
            "  --print-notifications    list the pending reminders, then exit\n"
            "  --now TIME            the clock stands at TIME (ISO 8601, e.g. 2026-12-24T16:00:00+00:00)\n"
@@ -171,6 +172,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
         } else if (arg == "--dump-ui") {
             if (!value(v) || v.empty()) return fail("--dump-ui needs a file name");
             o.dumpUi = std::string(v);
+        } else if (arg == "--window") {
+            // Width and height from 200 to 8192 pixels, e.g. 720x1280 for a phone held upright.
+            int w = 0, h = 0;
+            const size_t x = value(v) ? v.find_first_of("xX") : std::string_view::npos;
+            if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), w) ||
+                !ParseNumber(v.substr(x + 1), h) || w < 200 || h < 200 || w > 8192 || h > 8192)
+                return fail("--window needs a size like 1280x720 (200 to 8192 pixels each way)");
+            o.window = std::make_pair(w, h);
         } else if (arg == "--deliver-notifications") {
             o.deliverNotifications = true;
         } else if (arg == "--print-notifications") {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 // What the command line asks for. Parsing never exits; the caller decides.
 struct AppOptions {
@@ -31,6 +32,7 @@ struct AppOptions {
     std::optional<int> races;  // --autoplay through the menus: how many races (default 1)
     std::string script;        // timed input commands
     std::string dumpUi;        // what the screen shows, written at exit
+    std::optional<std::pair<int, int>> window;  // the window's (or a headless run's screen) size
     bool deliverNotifications = false;
     bool printNotifications = false;
     std::string now;                      // ISO 8601; empty: the system clock

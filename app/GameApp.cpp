@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "ads/AdObjects.h"
 #include "ads/GoogleAdMobController.h"
@@ -91,6 +92,8 @@ struct StopRule {
 void ConfigureAdNetwork(const AppOptions& o, uint64_t seed) {
     if (o.memoryMb) tw::Device::OverrideMemory(*o.memoryMb);
     if (o.deviceModel) tw::Device::OverrideModel(*o.deviceModel);
+    // A headless run has no window: its screens are laid out for the size asked for.
+    if (o.window && o.headless) tw::Device::SetScreenSize(o.window->first, o.window->second);
     sdk::ads::AdNetworkSettings settings;
     if (!o.adSettings.empty())
         if (auto error = sdk::ads::AdNetworkSettings::ApplyFile(o.adSettings, settings))
@@ -160,9 +163,10 @@ struct Display {
     std::unique_ptr<tw::SceneRenderer> renderer;
 };
 
-Display OpenDisplay(const std::string& contentDir) {
+Display OpenDisplay(const std::string& contentDir, const std::optional<std::pair<int, int>>& size) {
     Display d;
     tw::WindowDesc desc;
+    if (size) std::tie(desc.width, desc.height) = *size;
     desc.depthBuffer = false;  // the scene renderer draws its world offscreen
     std::string error;
     d.window = tw::Window::Create(desc, &error);
@@ -174,8 +178,8 @@ Display OpenDisplay(const std::string& contentDir) {
     KeepLoadedLibrariesForLeakReports();
     d.renderer = std::make_unique<tw::SceneRenderer>(*d.window);
     d.renderer->SetSpriteDirectory((fs::path(contentDir) / "sprites").string());
-    const glm::ivec2 size = d.window->DrawableSize();
-    tw::Device::SetScreenSize(size.x, size.y);
+    const glm::ivec2 drawable = d.window->DrawableSize();
+    tw::Device::SetScreenSize(drawable.x, drawable.y);
     tw::Engine::SetRenderer(d.renderer.get());
     return d;
 }
@@ -342,7 +346,7 @@ int RunGame(const AppOptions& o) {
             tw::PlayerPrefs::Close();
             return 2;
         }
-        if (!o.headless && !(display = OpenDisplay(contentDir)).window) {
+        if (!o.headless && !(display = OpenDisplay(contentDir, o.window)).window) {
             tw::PlayerPrefs::Close();
             return 1;
         }
@@ -357,7 +361,7 @@ int RunGame(const AppOptions& o) {
         }
         stop.untilRaceOver = true;
     } else {
-        if (!o.headless && !(display = OpenDisplay(contentDir)).window) {
+        if (!o.headless && !(display = OpenDisplay(contentDir, o.window)).window) {
             tw::PlayerPrefs::Close();
             return 1;
         }

@@ -23,6 +23,7 @@ void CollectShown(const tw::GameObject& o, std::vector<tw::Rect>& out) {
 void BannerClearance::Add(tw::Widget& widget) {
     band.push_back(widget.HandleAs<tw::Widget>());
     baseY_.push_back(widget.anchoredPosition.y);
+    placedY_.push_back(widget.anchoredPosition.y);
 }
 
 std::vector<tw::Rect> BannerClearance::BannerRects() {
@@ -40,7 +41,8 @@ void BannerClearance::LateUpdate() {
     for (size_t i = 0; i < band.size(); ++i) {
         tw::Widget* w = band[i].get();
         if (!w) continue;
-        w->anchoredPosition.y = baseY_[i];
+        if (w->anchoredPosition.y != placedY_[i]) baseY_[i] = w->anchoredPosition.y;
+        w->anchoredPosition.y = placedY_[i] = baseY_[i];
         if (!w->isActiveAndEnabled()) continue;
         const tw::Rect r = w->ScreenRect();
         for (const tw::Rect& b : banners) {
@@ -55,6 +57,6 @@ void BannerClearance::LateUpdate() {
         if (!w) continue;
         const tw::Canvas* c = w->canvas();
         const float scale = c ? c->ScaleFactor() : 1.0f;
-        w->anchoredPosition.y = baseY_[i] + shift / scale;
+        w->anchoredPosition.y = placedY_[i] = baseY_[i] + shift / scale;
     }
 }

@@ -8,7 +8,8 @@
 // Keeps a band of widgets at the top of a screen clear of the ad banner in its corner: where a
 // shown banner would cover one of them, the whole band moves down just below it, and comes back
 // when the banner goes. On a wide window the band sits beside the banner and stays put; on a
-// phone held upright the banner spans most of the width and the band moves.
+// phone held upright the banner spans most of the width and the band moves. A widget that
+// something else has moved since (the layout for the window's shape) keeps its new place as its own.
 class BannerClearance : public tw::Component {
   public:
     std::vector<tw::Handle<tw::Widget>> band;
@@ -22,4 +23,5 @@ class BannerClearance : public tw::Component {
 
   private:
     std::vector<float> baseY_;
+    std::vector<float> placedY_;  // where this last put each widget
 };

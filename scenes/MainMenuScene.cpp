@@ -14,6 +14,7 @@
 #include "frontend/MenuFocus.h"
 #include "frontend/ProfilePictures.h"
 #include "frontend/SoundControl.h"
+#include "frontend/UprightLayout.h"
 #include "race/ContentLoader.h"
 #include "race/PlayerData.h"
 #include "race/RaceOptions.h"
@@ -266,7 +267,7 @@ void BuildMainScreen(Scene& scene, MenuSceneParts& parts) {
         {"InstagramButton", "PHOTOS", "Instagram"},    {"FacebookButton", "FOLLOW", "FaceBook"}};
     for (int i = 0; i < 6; ++i)
         MenuButton(scene, screen, links[i].name, links[i].caption, kBottomLeft, {24 + 152.0f * i, -24},
-                   {140, 52}, menu, links[i].handler, {}, glm::vec4(0.35f, 0.38f, 0.5f, 1.0f));
+                   {140, 60}, menu, links[i].handler, {}, glm::vec4(0.35f, 0.38f, 0.5f, 1.0f));
 }
 
 // The area a screen's own builder fills: the reference window's size in the middle of the panel,
@@ -457,9 +458,79 @@ void BuildOverlays(Scene& scene, MenuSceneParts& parts, GameObject* overlayCanva
         UF::Label(scene, screen, "Tip",
                   std::string(name) == "LoadingScreen" ? "Finish in the top five to earn coins"
                                                        : "Bump the others, keep your own health",
-                  kCentre, {0, 50}, {800, 40}, 30);
+                  kCentre, {0, 50}, {680, 40}, 30);
         (std::string(name) == "LoadingScreen" ? menu->loadingScreen : menu->MulloadingScreen) = H(screen);
     }
+}
+
+// The screens held upright: a canvas 720 units wide and at least 1280 tall. What sits side by side
+// on a landscape window is stacked, rows that do not fit the width are split, and the content
+// areas fill the height above the BACK buttons; corner buttons keep their corners.
+void LayOutUpright(MenuSceneParts& parts, GameObject* overlay) {
+    auto* layout = parts.canvas->AddComponent<UprightLayout>();
+    layout->canvases = {parts.canvas->GetComponent<tw::Canvas>()->HandleAs<tw::Canvas>(),
+                        overlay->GetComponent<tw::Canvas>()->HandleAs<tw::Canvas>()};
+    using P = UprightLayout;
+    const auto put = [&](GameObject* root, const std::string& path, const P::Place& place) {
+        if (GameObject* o = root ? root->FindChild(path) : nullptr)
+            if (auto* w = o->GetComponent<tw::Widget>()) layout->Add(*w, place);
+    };
+    const auto sizeOf = [](GameObject* root, const std::string& path) {
+        GameObject* o = root ? root->FindChild(path) : nullptr;
+        auto* w = o ? o->GetComponent<tw::Widget>() : nullptr;
+        return w ? w->sizeDelta : glm::vec2(0.0f);
+    };
+
+    // Main screen: the coins and the country badge under the tagline, the offers and the player's
+    // screens in two rows over the Play button, the links in two rows beside the exit.
+    GameObject* menu = parts.mainmenuScreen;
+    put(menu, "CountryBadge", P::At(kTop, {-150, 244}, {96, 64}));
+    put(menu, "CoinsBox", P::At(kTop, {60, 244}, {250, 64}));
+    put(menu, "FreeCoinsButton", P::At(kCentre, {-135, -210}, {250, 76}));
+    put(menu, "RemoveAdsButton", P::At(kCentre, {135, -210}, {250, 76}));
+    const char* players[] = {"ProfileButton", "StatisticsButton", "LeaderboardButton"};
+    for (int i = 0; i < 3; ++i)
+        put(menu, players[i], P::At(kCentre, {-228.0f + 228.0f * i, -110}, {210, 72}));
+    const char* links[] = {"RateUsButton",  "MoreGamesButton", "PrivacyButton",
+                           "YoutubeButton", "InstagramButton", "FacebookButton"};
+    for (int i = 0; i < 6; ++i)
+        put(menu, links[i], P::At(kBottomLeft, {24 + 168.0f * (i % 3), i < 3 ? -98.0f : -24.0f}, {156, 60}));
+
+    // The mode choice and the arenas, one above another.
+    put(parts.modeSelection, "RaceModeButton", P::At(kCentre, {0, -130}, {440, 200}));
+    put(parts.modeSelection, "BattleModeButton", P::At(kCentre, {0, 130}, {440, 200}));
+    if (parts.multiplayerSelection) {
+        int k = 0;
+        for (GameObject* child : parts.multiplayerSelection->children())
+            if (child->name.rfind("BattleButton", 0) == 0 && child->name != "BattleBackButton")
+                put(parts.multiplayerSelection, child->name,
+                    P::At(kCentre, {0, (static_cast<float>(k++) - 1.0f) * 250.0f}, {440, 220}));
+    }
+
+    // The garage and the player's screens fill the height above their BACK buttons.
+    put(parts.garagePanel, "GarageContent", P::Fill(0, 120));
+    // Clear of the title as the banner pushes it down, and of the arrows either side.
+    GameObject* garage = parts.garagePanel ? parts.garagePanel->FindChild("GarageContent") : nullptr;
+    put(garage, "LockButtonKartSelection", P::At(kTop, {0, 176}, {220, 56}));
+    put(garage, "Nocoinss", P::At(kCentre, {0, -200}, {560, 120}));
+    put(parts.profilePanel, "ProfilePanelContent", P::Fill(0, 110));
+    put(parts.statisticsPanel, "StatisticsPanelContent", P::Fill(0, 110));
+    put(parts.leaderboardPanel, "LeaderboardPanelContent", P::Fill(0, 110));
+    // The profile's card over its two choosers; each card clear of the banner at the top.
+    GameObject* profile = parts.profilePanel ? parts.profilePanel->FindChild("ProfilePanelContent") : nullptr;
+    put(profile, "ProfileCard", P::At(kTopLeft, {150, 90}, sizeOf(profile, "ProfileCard")));
+    const glm::vec2 avatars = sizeOf(profile, "AvatarChooser");
+    put(profile, "AvatarChooser", P::At(kTopLeft, {5, 626}, avatars));
+    put(profile, "FlagChooser", P::At(kTopLeft, {5, 642 + avatars.y}, sizeOf(profile, "FlagChooser")));
+    GameObject* stats =
+        parts.statisticsPanel ? parts.statisticsPanel->FindChild("StatisticsPanelContent") : nullptr;
+    put(stats, "StatsCard", P::At(kTopLeft, {60, 90}, sizeOf(stats, "StatsCard")));
+    // The promoted games under the board.
+    GameObject* board =
+        parts.leaderboardPanel ? parts.leaderboardPanel->FindChild("LeaderboardPanelContent") : nullptr;
+    put(board, "LeaderBoardCard", P::At(kTopLeft, {60, 90}, sizeOf(board, "LeaderBoardCard")));
+    put(board, "InhouseAdSlider", P::At(kTopLeft, {60, 680}, sizeOf(board, "InhouseAdSlider")));
+    put(board, "InHouseAdsButton", P::At(kTopLeft, {510, 680}, sizeOf(board, "InHouseAdsButton")));
 }
 }  // namespace
 
@@ -514,6 +585,7 @@ void BuildMainMenuScene(Scene& scene, const std::shared_ptr<RaceContent>& conten
     if (GameObject* badge = parts.mainmenuScreen->FindChild("CountryBadge"))
         if (auto* w = badge->GetComponent<tw::Widget>())
             if (auto* band = parts.mainmenuScreen->GetComponent<BannerClearance>()) band->Add(*w);
+    LayOutUpright(parts, overlay);
 
     // Keyboard and game-controller focus over whatever buttons can be pressed; on the level list
     // it starts on the next level to play.

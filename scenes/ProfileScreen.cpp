@@ -214,7 +214,7 @@ InhouseAdSlider* ProfileScreenBuilder::BuildSlider(tw::Scene& scene, GameObject&
     slider->CurrentIcon = UF::Handle(UF::Picture(scene, o, "CurrentIcon", "", kCentre, {30, 22}, {44, 44}));
     slider->adNameText = UF::Handle(UF::Label(scene, o, "AdName", "", kCentre, {75, -40}, {145, 36}, 22));
     tw::Button* tap =
-        UF::ButtonTo(scene, o, "PlayPromoted", "PLAY", kCentre, {100, 22}, {86, 44}, slider, "OpenGameLink");
+        UF::ButtonTo(scene, o, "PlayPromoted", "PLAY", kCentre, {100, 28}, {90, 60}, slider, "OpenGameLink");
     tap->color = glm::vec4(0.20f, 0.70f, 0.30f, 1.0f);
     return slider;
 }

@@ -6,6 +6,7 @@
 #include "analytics/AnalyticsObject.h"
 #include "engine/AudioSource.h"
 #include "engine/SceneManager.h"
+#include "frontend/MenuFocus.h"
 #include "frontend/SoundsManager.h"
 #include "frontend/SplashManager.h"
 #include "notifications/NotificationsObject.h"
@@ -76,6 +77,9 @@ void BuildSplashScene(tw::Scene& scene) {
     auto* manager = scene.CreateObject("SplashManager")->AddComponent<SplashManager>();
     manager->Splash = splash->gameObject().handle();
     manager->progressFill = fill->HandleAs<tw::Image>();
+    // The consent form comes up over the splash on a first launch: the keyboard and a game
+    // controller answer it as they do the menu's buttons.
+    MenuFocus::AddTo(scene, {"ConsentYesButton"});
 }
 
 void RegisterSplashScene() {

@@ -191,7 +191,9 @@ void ConsentForm::Show(std::function<void(std::optional<FormError>)> onDismissed
     root->MarkDontDestroyOnLoad();
     auto* canvas = root->AddComponent<tw::Canvas>();
     canvas->sortingOrder = ConsentOverlay::kSortingOrder;
-    // The card is laid out for the reference window and kept whole on any window shape.
+    // The card is laid out for a reference just wider than itself and kept whole on any window
+    // shape, so on a phone held upright it fills the width rather than a landscape window's share.
+    canvas->referenceResolution = {960.0f, 720.0f};
     canvas->fitReference = true;
 
     auto* backdrop = scene->CreateObject("ConsentBackdrop", root)->AddComponent<tw::Image>();
@@ -207,7 +209,7 @@ void ConsentForm::Show(std::function<void(std::optional<FormError>)> onDismissed
     auto* title = scene->CreateObject("ConsentTitle", &card->gameObject())->AddComponent<tw::Text>();
     title->SetAnchor({0.5f, 0.0f});
     title->anchoredPosition = {0.0f, 70.0f};
-    title->sizeDelta = {820.0f, 70.0f};
+    title->sizeDelta = {700.0f, 70.0f};  // clear of the close button in the card's corner
     title->text = "Your privacy";
     title->fontSize = 48.0f;
     title->bold = true;

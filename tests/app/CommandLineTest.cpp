@@ -33,6 +33,9 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadValues) {
     EXPECT_EQ(*o.randomSeed, 42u);
     EXPECT_EQ(*o.level, 3);
     EXPECT_EQ(o.mode, "battle");
+    const char* window[] = {"tarnwheel", "--window", "720x1280"};
+    ASSERT_TRUE(ParseCommandLine(3, window, o).ok);
+    EXPECT_EQ(o.window, std::make_pair(720, 1280));
 
     const std::vector<std::vector<const char*>> bad = {
         {"tarnwheel", "--frames"},
@@ -45,6 +48,11 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadValues) {
         {"tarnwheel", "--whatever"},
         {"tarnwheel", "--seed", "-5"},
         {"tarnwheel", "--consent", "maybe"},
+        {"tarnwheel", "--window", "1280"},
+        {"tarnwheel", "--window", "1280x"},
+        {"tarnwheel", "--window", "100x100"},
+        {"tarnwheel", "--window", "-720x1280"},
+        {"tarnwheel", "--window", "99999x720"},
     };
     for (const auto& args : bad) {
         AppOptions x;

@@ -1,8 +1,9 @@
 // The front end's layout at every window shape the game meets, by the widgets' own rectangles:
 // on each screen a player reaches from the splash (the menu, its panels and prompts, the garage,
-// the mode choice, the level lists and the loading panel) every drawn element is inside the
-// window and no two overlap, and every button that can be pressed there is reached by Tab from
-// the keyboard focus. With TW_SCREENSHOT_DIR set each screen's frame is kept there.
+// the mode choice, the level lists and the loading panel, and a first launch's consent form)
+// every drawn element is inside the window and no two overlap, every button that can be pressed
+// there is big enough for a thumb and is reached by Tab from the keyboard focus. With TW_SCREENSHOT_DIR set
+// each screen's frame is kept there.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "race/PlayerData.h"
 #include "race/RaceOptions.h"
 #include "scenes/GameReset.h"
+#include "sdk/ads/Consent.h"
 #include "tests/render/LayoutCheck.h"
 #include "tests/render/RenderFixture.h"
 
@@ -117,7 +119,20 @@ class MenuLayout : public rt::RenderTest, public ::testing::WithParamInterface<S
         EXPECT_GE(elements.size(), 2u) << screen;
         for (const std::string& fault : layout::Faults(elements, Layered))
             ADD_FAILURE() << screen << ": " << fault;
+        ExpectThumbSizedButtons(screen);
         ExpectTabReachesEveryButton(screen);
+    }
+
+    // Every button that can be pressed is big enough to hit with a thumb: its shorter side at
+    // least 6% of the window's shorter side (43 pixels on a 720-pixel side), at any window shape.
+    static void ExpectThumbSizedButtons(const std::string& screen) {
+        const float least =
+            0.06f * static_cast<float>(std::min(tw::Device::screenWidth(), tw::Device::screenHeight()));
+        for (const tw::Button* b : MenuFocus::Pressable(*tw::SceneManager::ActiveScene())) {
+            const tw::Rect r = b->ScreenRect();
+            EXPECT_GE(std::min(r.width, r.height), least)
+                << screen << ": " << b->gameObject().name << " is " << r.width << "x" << r.height;
+        }
     }
 
     // Tab walks the focus over every button that can be pressed on the screen.
@@ -146,6 +161,12 @@ TEST_P(MenuLayout, EveryFrontEndScreenFitsTheWindowWithNothingOverlapping) {
     runner.Load("Splash");
     runner.StepSeconds(1.0);
     Check("splash", {"Splash"});
+    // A first launch's consent form over the splash, answered from the keyboard.
+    std::make_shared<sdk::ads::ConsentForm>()->Show(nullptr);
+    Check("consent", {"ConsentOverlay"});
+    PressKey(tw::KeyCode::Return);
+    runner.StepFrames(2);
+    ASSERT_EQ(sdk::ads::ConsentForm::Overlay(), nullptr) << "the consent form is not answered by Enter";
     runner.StepSeconds(7.0);
     Check("title", {"Canvas"});
     PlayerData::SetLevelsCompleted(3);
@@ -203,8 +224,10 @@ TEST_P(MenuLayout, EveryFrontEndScreenFitsTheWindowWithNothingOverlapping) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, MenuLayout,
-                         ::testing::Values(Size{1280, 720}, Size{2340, 1080}, Size{1024, 768}, Size{800, 480},
-                                           Size{1280, 400}, Size{720, 1280}, Size{405, 720}),
+                         ::testing::Values(Size{1280, 720}, Size{1920, 1080}, Size{2340, 1080},
+                                           Size{2400, 1080}, Size{3200, 1080}, Size{1024, 768},
+                                           Size{800, 480}, Size{1280, 400}, Size{720, 1280}, Size{1080, 2400},
+                                           Size{405, 720}),
                          [](const auto& info) {
                              return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
