@@ -74,7 +74,16 @@ void RaceCamera::LookAt(const glm::vec3& eye, const glm::vec3& at) {
     transform().SetRotation(glm::quatLookAtLH(dir, glm::vec3(0, 1, 0)));
 }
 
+void RaceCamera::FixedUpdate() {
+    followTime_ += Time::fixedDeltaTime;
+}
+
 void RaceCamera::LateUpdate() {
+    // The karts move in the fixed steps, and a frame may hold none, one or two of them. Easing by
+    // the time stepped rather than the frame's keeps the camera in step with the kart: a frame
+    // where the kart stood still is drawn from where the last one was.
+    const float stepped = followTime_;
+    followTime_ = 0.0f;
     GameObject* t = target.get();
     if (t != lastTarget_) snap_ = true;
     lastTarget_ = t;
@@ -84,7 +93,7 @@ void RaceCamera::LateUpdate() {
     const float targetYaw = t->transform.yawDegrees();
     switch (viewMode) {
         case ViewMode::Chase:
-            Chase(t->transform.TransformPoint(mount), targetYaw, dt);
+            Chase(t->transform.TransformPoint(mount), targetYaw, stepped);
             break;
         case ViewMode::Top:
             Top(at, targetYaw);

@@ -92,6 +92,41 @@ TEST_F(RaceCameraTest, FieldOfViewWidensWithSpeedFromTheMinimum) {
     EXPECT_GT(cam->fieldOfView, 70.0f);
 }
 
+// The karts move in fixed physics steps, of which a frame may hold none, one or two. The chase
+// view eases by the time the kart has moved, so on a frame where the kart stood still the picture
+// of it stands still too, rather than the camera swinging on by itself and the kart twitching in
+// the picture while it turns.
+TEST_F(RaceCameraTest, TheKartOnlyMovesInThePictureOnFramesWhereItMoved) {
+    BuildRig();
+    car->throttleInput = 1.0f;
+    Run(2.0f);
+    car->steerInput = 1.0f;
+    Run(0.3f);
+    auto relative = [&] {
+        const glm::vec3 eye = car->transform().InverseTransformPoint(Eye());
+        const float yaw =
+            std::remainder(rig->transform().yawDegrees() - car->transform().yawDegrees(), 360.0f);
+        return glm::vec4(eye, yaw);
+    };
+    int stillFrames = 0, movingFrames = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        const glm::vec3 kartBefore = car->transform().position();
+        const glm::vec4 before = relative();
+        Run(1.0f / 60.0f);
+        const bool moved = glm::distance(kartBefore, car->transform().position()) > 1e-5f;
+        const float change = glm::length(relative() - before);
+        if (moved) {
+            ++movingFrames;
+        } else {
+            ++stillFrames;
+            EXPECT_LT(change, 1e-4f) << "frame " << frame
+                                     << ": the kart stood still but moved in the picture";
+        }
+    }
+    EXPECT_GT(stillFrames, 10) << "frames of 1/60 s over steps of 1/50 s leave some without a step";
+    EXPECT_GT(movingFrames, 90);
+}
+
 TEST_F(RaceCameraTest, TopLooksStraightDownAndCinematicCirclesLow) {
     BuildRig();
     rig->SetViewMode(RaceCamera::ViewMode::Top);
