@@ -1,5 +1,6 @@
 // Drawing the 3D world below the window's resolution: the fixed and automatic scale, and what the
 // player sees when it is lowered (the world still fills the window, the UI is untouched).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -20,6 +21,11 @@ using rt::Box;
 using rt::Pixel;
 
 constexpr double kBudget = 1000.0 / 60.0;
+// Frame times against the automatic mode's limits: a little over the one it lowers the scale at,
+// between the two, and under the one it raises the scale at.
+constexpr double kOver = kBudget * tw::RenderScale::kLowerAbove * 1.06;
+constexpr double kWithin = kBudget * (tw::RenderScale::kLowerAbove + tw::RenderScale::kRaiseBelow) / 2.0;
+constexpr double kRoomy = kBudget * tw::RenderScale::kRaiseBelow * 0.95;
 
 // Feeds whole windows of frames of the same time; the scale after each window.
 std::vector<float> Windows(tw::RenderScale& scale, double ms, int windows) {
@@ -51,7 +57,12 @@ TEST(RenderScale, AFixedScaleStaysInRangeAndIgnoresFrameTimes) {
     }
 }
 
-TEST(RenderScale, AutomaticScaleFollowsTheFrameTimeWithinItsBand) {
+// Feeds one window of frames: `slow` of them take `slowMs`, the rest `ms`.
+void Window(tw::RenderScale& scale, double ms, int slow = 0, double slowMs = 0.0) {
+    for (int i = 0; i < tw::RenderScale::kWindow; ++i) scale.AddFrame(i < slow ? slowMs : ms);
+}
+
+TEST(RenderScale, AutomaticScaleClimbsWhileTheSlowFramesHaveRoomAndFallsWhenTheyRunOver) {
     tw::RenderScale scale;
     scale.SetAutomatic(kBudget);
     EXPECT_TRUE(scale.Automatic());
@@ -67,15 +78,25 @@ TEST(RenderScale, AutomaticScaleFollowsTheFrameTimeWithinItsBand) {
     }
     EXPECT_FLOAT_EQ(up.back(), 1.0f);
 
-    // Frames within the budget, or only a little over or under it, leave the scale where it is.
-    Windows(scale, 14.0, 3);
-    Windows(scale, 17.5, 3);
+    // Frames close under the budget leave the scale where it is, whatever the mean.
+    Windows(scale, kWithin, 3);
+    Window(scale, 6.0, 5, kWithin);
     EXPECT_FLOAT_EQ(scale.Current(), 1.0f);
 
-    // Slow frames bring it down, never up, and never below the automatic floor.
-    const std::vector<float> down = Windows(scale, 45.0, 12);
-    EXPECT_LT(down.front(), 1.0f);
-    for (size_t i = 1; i < down.size(); ++i) EXPECT_LE(down[i], down[i - 1]);
+    // A window whose mean is well inside the budget comes down all the same when more than a
+    // couple of its frames run over: those are the frames a player sees stutter.
+    Window(scale, 8.0, 4, 18.0);
+    const float lowered = scale.Current();
+    EXPECT_LT(lowered, 1.0f);
+
+    // Slow frames bring it down, never up, a step or two a window, never below the automatic floor.
+    std::vector<float> down = Windows(scale, 45.0, 12);
+    down.insert(down.begin(), lowered);
+    for (size_t i = 1; i < down.size(); ++i) {
+        EXPECT_LE(down[i], down[i - 1]);
+        EXPECT_LE(down[i - 1] - down[i], 0.101f);
+    }
+    EXPECT_LT(down[1], lowered);
     EXPECT_FLOAT_EQ(down.back(), tw::RenderScale::kAutomaticLowest);
 
     // Starting again starts from the floor, whatever the scale was.
@@ -84,13 +105,15 @@ TEST(RenderScale, AutomaticScaleFollowsTheFrameTimeWithinItsBand) {
     EXPECT_FLOAT_EQ(scale.Current(), tw::RenderScale::kAutomaticLowest);
 }
 
-TEST(RenderScale, OneLongHitchDoesNotLowerTheScale) {
+TEST(RenderScale, AFewLongFramesDoNotLowerTheScale) {
     tw::RenderScale scale;
     scale.SetAutomatic(kBudget);
     Windows(scale, 5.0, 14);  // up to full size
     ASSERT_FLOAT_EQ(scale.Current(), 1.0f);
-    scale.AddFrame(3000.0);  // a scene loading
-    for (int i = 1; i < tw::RenderScale::kWindow; ++i) scale.AddFrame(12.0);
+    // A scene loading, and the first drawing of the new one.
+    scale.AddFrame(3000.0);
+    scale.AddFrame(400.0);
+    for (int i = 2; i < tw::RenderScale::kWindow; ++i) scale.AddFrame(kWithin);
     EXPECT_FLOAT_EQ(scale.Current(), 1.0f);
     // Nonsense times are left out.
     for (int i = 0; i < 3 * tw::RenderScale::kWindow; ++i) {
@@ -98,6 +121,45 @@ TEST(RenderScale, OneLongHitchDoesNotLowerTheScale) {
         scale.AddFrame(std::numeric_limits<double>::quiet_NaN());
     }
     EXPECT_FLOAT_EQ(scale.Current(), 1.0f);
+}
+
+// A machine on which the world drawn above 0.75 is too slow and at 0.75 has room, every other
+// window only just.
+TEST(RenderScale, AtItsCeilingTheScaleSettlesAndTriesHigherEverLessOften) {
+    tw::RenderScale scale;
+    scale.SetAutomatic(kBudget);
+    std::vector<float> after;
+    for (int w = 0; w < 240; ++w) {
+        const double ms = scale.Current() > 0.76f ? kOver : w % 2 ? kWithin : kRoomy;
+        Window(scale, ms);
+        after.push_back(scale.Current());
+    }
+    // It climbs to the ceiling and never falls below it.
+    const auto reached = std::find_if(after.begin(), after.end(), [](float s) { return s > 0.76f; });
+    ASSERT_NE(reached, after.end());
+    for (auto it = reached; it != after.end(); ++it) EXPECT_GE(*it, 0.75f - 1e-4f);
+    // Each try above it lasts one window, and the waits between the tries grow: in two minutes
+    // of frames there are a handful of slow windows, not one in two.
+    std::vector<int> tries;
+    for (int w = static_cast<int>(reached - after.begin()); w < static_cast<int>(after.size()); ++w)
+        if (after[w] > 0.76f) tries.push_back(w);
+    ASSERT_GE(tries.size(), 3u);
+    EXPECT_LE(tries.size(), 12u);
+    for (size_t i = 2; i < tries.size(); ++i)
+        EXPECT_GE(tries[i] - tries[i - 1], tries[i - 1] - tries[i - 2]) << "try " << i;
+    EXPECT_GT(tries[2] - tries[1], 2) << "no up and down every window";
+
+    // Once the frames get lighter it tries again in its own time, and past the height that
+    // failed it climbs a step a window again.
+    std::vector<float> lighter;
+    for (int w = 0; w < 2 * tw::RenderScale::kRetryWindowsMost; ++w) {
+        Window(scale, kRoomy);
+        lighter.push_back(scale.Current());
+    }
+    const auto past = std::find_if(lighter.begin(), lighter.end(), [](float s) { return s > 0.76f; });
+    ASSERT_NE(past, lighter.end());
+    ASSERT_GE(lighter.end() - past, 5);
+    EXPECT_FLOAT_EQ(past[4], 1.0f);
 }
 
 bool Reddish(Pixel p) {
