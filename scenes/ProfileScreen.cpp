@@ -200,6 +200,9 @@ InhouseAdSlider* ProfileScreenBuilder::BuildSlider(tw::Scene& scene, GameObject&
         UF::Picture(scene, &parent, "InhouseAdSlider", "", anchor, position, {300, 150}, kCard);
     frame->cornerRadius = 12.0f;
     GameObject* o = &frame->gameObject();
+    // The pictures wait beside the frame and slide into it: only what is inside the frame shows,
+    // however much room the window leaves round it.
+    o->AddComponent<tw::RectMask>();
     auto* slider = o->AddComponent<InhouseAdSlider>();
     for (const PromotedGame& g : games) slider->inhouseads.push_back({g.name, g.picture, g.picture, g.link});
     slider->adDisplayedPosition = {-70, -8};

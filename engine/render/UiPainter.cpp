@@ -46,12 +46,16 @@ glm::vec4 Intersect(const std::optional<glm::vec4>& a, const glm::vec4& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-// The scroll areas above a widget cut it to their rectangles.
+// The scroll areas and masks above a widget cut it to their rectangles.
 std::optional<glm::vec4> ClipOf(const Widget& w) {
     std::optional<glm::vec4> clip;
-    for (const GameObject* o = w.gameObject().parent(); o; o = o->parent())
+    for (const GameObject* o = w.gameObject().parent(); o; o = o->parent()) {
         if (const ScrollRect* s = o->GetComponent<ScrollRect>(); s && s->isActiveAndEnabled())
             clip = Intersect(clip, ToVec(s->ScreenRect()));
+        if (const RectMask* m = o->GetComponent<RectMask>(); m && m->enabled())
+            if (const Widget* frame = o->GetComponent<Widget>())
+                clip = Intersect(clip, ToVec(frame->ScreenRect()));
+    }
     return clip;
 }
 

@@ -125,6 +125,10 @@ class ScrollRect : public Widget {
     glm::vec2 normalizedPosition{0.0f, 1.0f};  // 0..1; y 1 is the top
 };
 
+// Cuts what the object's children draw to the rectangle of the object's own widget, as a scroll
+// area cuts its content: a picture sliding in from outside a frame shows only inside the frame.
+class RectMask : public Component {};
+
 // Text floating in the 3D scene (names over karts).
 class TextMesh : public Component {
   public:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,16 +36,21 @@ using layout::Within;
 // What a player sees as one element: a text with letters, a picture or a coloured panel, a
 // button, a field; not a clear holder nor a panel over the whole window. A scrolling list counts
 // as one element, its moving contents not.
-void Collect(const tw::GameObject& o, std::vector<Element>& out) {
-    // The promoted games' pictures slide in from outside the window by design.
-    if (!o.activeInHierarchy() || (o.parent() && o.parent()->name == "InhouseAdSlider" &&
-                                   (o.name == "FirstImage" || o.name == "SecondImage")))
-        return;
+// Under a mask only the part inside it is drawn; a widget wholly outside is not drawn at all.
+void Collect(const tw::GameObject& o, std::vector<Element>& out, std::optional<tw::Rect> mask = {}) {
+    if (!o.activeInHierarchy()) return;
     const float sw = static_cast<float>(tw::Device::screenWidth()),
                 sh = static_cast<float>(tw::Device::screenHeight());
     for (tw::Widget* w : o.GetComponents<tw::Widget>()) {
         if (!w->isActiveAndEnabled()) continue;
-        const tw::Rect r = w->ScreenRect();
+        tw::Rect r = w->ScreenRect();
+        if (mask) {
+            const float x0 = std::max(r.x, mask->x), y0 = std::max(r.y, mask->y),
+                        x1 = std::min(r.x + r.width, mask->x + mask->width),
+                        y1 = std::min(r.y + r.height, mask->y + mask->height);
+            if (x1 - x0 <= 0.5f || y1 - y0 <= 0.5f) continue;
+            r = {x0, y0, x1 - x0, y1 - y0};
+        }
         if (r.width >= sw * 0.95f && r.height >= sh * 0.95f) continue;
         const auto* text = dynamic_cast<tw::Text*>(w);
         const auto* image = dynamic_cast<tw::Image*>(w);
@@ -55,7 +61,9 @@ void Collect(const tw::GameObject& o, std::vector<Element>& out) {
         if (drawn) out.push_back({PathOf(o), r, &o});
         if (dynamic_cast<tw::ScrollRect*>(w)) return;
     }
-    for (const tw::GameObject* child : o.children()) Collect(*child, out);
+    if (o.GetComponent<tw::RectMask>())
+        if (const tw::Widget* frame = o.GetComponent<tw::Widget>()) mask = frame->ScreenRect();
+    for (const tw::GameObject* child : o.children()) Collect(*child, out, mask);
 }
 
 // A picture on its own backing (a frame and the picture in it, side by side under one parent).
@@ -135,6 +143,22 @@ class MenuLayout : public rt::RenderTest, public ::testing::WithParamInterface<S
         }
     }
 
+    // Through two slides of the promoted games, what the slider draws stays inside its frame: the
+    // waiting picture beside it shows nowhere, however much room the window leaves.
+    void ExpectPromotedGamesInsideTheirFrame() {
+        tw::GameObject* slider = Object("InhouseAdSlider");
+        ASSERT_NE(slider, nullptr);
+        for (int step = 0; step < 48; ++step) {
+            runner.StepSeconds(0.25);
+            const tw::Rect frame = slider->GetComponent<tw::Widget>()->ScreenRect();
+            std::vector<Element> drawn;
+            Collect(*slider, drawn);
+            for (const Element& e : drawn)
+                EXPECT_TRUE(Within(e.rect, frame))
+                    << e.path << " is drawn outside the slider at step " << step;
+        }
+    }
+
     // Tab walks the focus over every button that can be pressed on the screen.
     void ExpectTabReachesEveryButton(const std::string& screen) {
         tw::Scene& scene = *tw::SceneManager::ActiveScene();
@@ -188,6 +212,7 @@ TEST_P(MenuLayout, EveryFrontEndScreenFitsTheWindowWithNothingOverlapping) {
     for (const auto& p : panels) {
         ASSERT_TRUE(Tap(p.open)) << p.open;
         Check(p.panel, {p.panel});
+        if (std::string(p.panel) == "LeaderboardPanel") ExpectPromotedGamesInsideTheirFrame();
         ASSERT_TRUE(Tap(p.close)) << p.close;
         runner.StepFrames(2);
     }

@@ -152,12 +152,17 @@ TEST_F(UiDrawing, LaterWidgetsCoverEarlierOnesWhateverTheirKind) {
     EXPECT_GT(rt::Count(f, {170, 100, 140, 50}, Reddish), 200) << "the second flag's stripes";
 }
 
-TEST_F(UiDrawing, ScrollAreasClipTheirContentAndBareContainersDrawNothing) {
+TEST_F(UiDrawing, ScrollAreasAndMasksClipTheirContentAndBareContainersDrawNothing) {
     tw::Scene& s = NewScene([&](tw::Scene& scene) {
         tw::GameObject* c = Canvas(scene);
         auto* area = Add<tw::ScrollRect>(scene, c, {20, 20}, {100, 50}, "Area");
         auto* inner = Add<tw::Image>(scene, &area->gameObject(), {0, 0}, {200, 120}, "Content");
         inner->color = {1, 0, 0, 1};
+        // A dark frame with a mask: a picture half out of it shows only inside it.
+        auto* frame = Add<tw::Image>(scene, c, {20, 145}, {100, 30}, "Frame");
+        frame->color = {0, 0, 0.3f, 1};
+        frame->gameObject().AddComponent<tw::RectMask>();
+        Add<tw::Image>(scene, &frame->gameObject(), {-60, 0}, {100, 30}, "Sliding")->color = {1, 0, 0, 1};
         Add<tw::Widget>(scene, c, {150, 20}, {100, 100}, "Holder");  // white, but only a rectangle
         Add<GameControl>(scene, c, {260, 120}, {50, 50}, "Control")->color = {1, 0, 0, 1};
     });
@@ -165,6 +170,9 @@ TEST_F(UiDrawing, ScrollAreasClipTheirContentAndBareContainersDrawNothing) {
     EXPECT_EQ(rt::Count(f, {22, 22, 96, 46}, Reddish), 96 * 46);
     EXPECT_EQ(rt::Count(f, {20, 75, 200, 60}, Reddish) + rt::Count(f, {125, 20, 90, 50}, Reddish), 0);
     EXPECT_EQ(rt::Count(f, {150, 20, 100, 100}, Bright), 0);
+    EXPECT_EQ(rt::Count(f, {22, 147, 36, 26}, Reddish), 36 * 26) << "the picture inside its frame";
+    EXPECT_EQ(rt::Count(f, {0, 140, 19, 40}, Reddish) + rt::Count(f, {62, 147, 56, 26}, Reddish), 0)
+        << "nothing of it outside the frame";
     EXPECT_GT(rt::Count(f, {265, 125, 40, 40}, Reddish), 1000)
         << "a control of the game's own is a panel of its colour";
 }
