@@ -276,9 +276,12 @@ void RaceHudLayout::FadeLabels() {
               [](const Group& a, const Group& b) { return a.distance < b.distance; });
     TakenRects& taken = taken_;
     taken.Begin(w, h, hud);
+    // A kart all but under the camera: its marks would fill the screen, and the camera, which
+    // moves after them, would leave them where they no longer fit together. Not drawn.
+    constexpr float kNearestMarked = 2.0f;  // m in front of the camera
     for (const Group& g : groups) {
         if (g.rects.size() != g.marks.size()) continue;  // behind the camera: not drawn
-        bool visible = true;
+        bool visible = g.distance >= kNearestMarked;
         for (const tw::Rect& r : g.rects)
             if (taken.Touches(r)) {
                 visible = false;

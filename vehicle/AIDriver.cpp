@@ -1,6 +1,7 @@
 #include "vehicle/AIDriver.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -30,6 +31,29 @@ constexpr float kMaxOffset = 3.5f;           // m the line may move off the rout
 constexpr float kOffsetRate = 2.5f;          // m/s the line moves sideways
 constexpr float kPlaceWindow = 3.0f;         // m along the route, at least, where a driver finds itself again
 constexpr float kRivalRefreshSeconds = 1.0f;
+// Going round karts in the way.
+constexpr float kStripHalfWidth = 10.0f;     // m either side of the kart's heading that it looks ahead
+constexpr float kAlongsideHalfWidth = 6.0f;  // and alongside, and at the karts within the usual reach
+constexpr float kSightBase = 12.0f;          // m ahead it looks at a kart no slower than itself
+constexpr float kSightSeconds = 1.7f;        // and this long ahead at the speed it catches one up
+constexpr float kPassClearance = 0.5f;       // m between the karts' sides, at least, going round
+constexpr float kWallClearance = 0.6f;       // m from a wall or barrier, at least
+constexpr float kRoomProbe = 12.0f;          // m across the road it looks for walls
+constexpr float kProjectBeyond = 12.0f;      // m ahead past which a kart's place on the route is searched for
+constexpr float kRoomReuse = 1.0f;           // m along within which the room it found last still holds
+constexpr float kMaxAvoidOffset = 8.0f;      // m the line may move off the route to go round
+constexpr float kClusterDepth = 6.0f;        // m, and the next kClusterSeconds at the kart's speed: karts
+constexpr float kClusterSeconds = 0.8f;      // this much further on than the nearest are gone round together
+constexpr float kAvoidDecel = 7.0f;          // m/s^2 it brakes with for karts it cannot go round
+constexpr float kStopShort = 2.0f;           // m it stops short of them
+constexpr float kSwerveAccel = 5.0f;         // m/s^2 sideways it counts on, going round
+constexpr float kSwerveLag = 0.45f;          // s before a swerve tells
+constexpr float kAvoidOffsetRate = 8.0f;     // m/s the line moves sideways going round
+constexpr float kHemmedGap = 0.8f;           // m: nearer than this with a swerve still to make, it backs off
+constexpr float kHemmedSeconds = 0.5f;       // after standing hemmed in this long
+constexpr float kCalmRate = 1.0f;            // 1/s the wander fades out going round, and back after
+constexpr size_t kMaxInTheWay = 8;
+const glm::vec2 kKartFootprint(0.65f, 1.0f);  // half width and half length, without a solid box
 constexpr float kPi = 3.14159265f;
 // Chasing.
 constexpr float kRamDistance = 2.45f;    // m between kart centres: close enough to have touched
@@ -46,6 +70,25 @@ constexpr float kThreatRadius = 12.0f;   // m within which the runner swerves fr
 
 glm::vec2 Flat(const glm::vec3& v) {
     return {v.x, v.z};
+}
+
+// Half the width and half the length of the kart's solid box.
+glm::vec2 Footprint(const GameObject& kart) {
+    const BoxCollider* box = kart.GetComponent<BoxCollider>();
+    if (!box || box->isTrigger) return kKartFootprint;
+    const glm::vec2 half(std::abs(box->size.x) * 0.5f, std::abs(box->size.z) * 0.5f);
+    return std::isfinite(half.x) && std::isfinite(half.y) ? half : kKartFootprint;
+}
+
+// How far a kart of that footprint, heading `facing`, reaches either side of its centre across
+// `dir` (x) and along it (y).
+glm::vec2 Reach(const glm::vec2& footprint, const glm::vec3& facing, const glm::vec3& dir) {
+    const glm::vec2 f = Flat(facing);
+    const float len = glm::length(f);
+    if (!(len > 1e-4f)) return glm::vec2(std::max(footprint.x, footprint.y));
+    const float c = std::abs(f.x * dir.x + f.y * dir.z) / len;
+    const float s = std::abs(f.x * dir.z - f.y * dir.x) / len;
+    return {c * footprint.x + s * footprint.y, s * footprint.x + c * footprint.y};
 }
 }  // namespace
 
@@ -348,16 +391,28 @@ const AIDriver::Traffic& AIDriver::CurrentTraffic() {
     const bool counted = enabledMidFrame_ != Time::frameCount;
     if (counted && t.frame == Time::frameCount && t.step == step_) return t;
     scene.CollectObjectsOfType(t.cars);
+    // The karts' sizes, read again only when the field changes.
+    if (!std::equal(t.cars.begin(), t.cars.end(), t.footprintOf.begin(), t.footprintOf.end())) {
+        t.footprintOf.assign(t.cars.begin(), t.cars.end());
+        t.footprint.clear();
+        for (const CarController* c : t.cars) t.footprint.push_back(Footprint(c->gameObject()));
+    }
     t.karts.clear();
     t.x.clear();
     t.y.clear();
     t.z.clear();
+    t.vx.clear();
+    t.vz.clear();
     for (const CarController* c : t.cars) {
         t.karts.push_back({c, &c->gameObject()});
         const glm::vec3 p = c->transform().position();
         t.x.push_back(p.x);
         t.y.push_back(p.y);
         t.z.push_back(p.z);
+        const Rigidbody* body = c->rigidbody();
+        const glm::vec3 v = body ? body->velocity() : glm::vec3(0.0f);
+        t.vx.push_back(v.x);
+        t.vz.push_back(v.z);
     }
     // Karts move little from one step to the next, so last step's order sorts again in a pass or
     // two. Any order of the right length is a start; a new number of karts starts afresh.
@@ -396,7 +451,7 @@ float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r,
     // The rivals are looked at every other step (half the drivers one step, half the next), as a
     // driver glances round: what was seen holds in between.
     if (stagger_ < 0 || ((++routeSteps_ + stagger_) & 1) == 0) LookAtRivals(car, r);
-    const float step = kOffsetRate * dt;
+    const float step = (brisk_ ? kAvoidOffsetRate : kOffsetRate) * dt;
     offset_ += std::clamp(wantedOffset_ - offset_, -step, step);
     return offset_;
 }
@@ -404,17 +459,23 @@ float AIDriver::OvertakeOffset(const CarController& car, const WaypointRoute& r,
 void AIDriver::LookAtRivals(const CarController& car, const WaypointRoute& r) {
     const Transform& t = car.transform();
     const float v = std::max(0.0f, car.forwardSpeed());
-    auto lateral = [&](const glm::vec3& p, float along) {
+    // Metres right of the line at that distance along it; the line's heading there, if asked.
+    auto lateral = [&](const glm::vec3& p, float along, glm::vec3* heading = nullptr) {
         const glm::vec3 dir = r.DirectionAtDistance(along, &nearSegment_);
         const glm::vec3 rel = p - r.PointAtDistance(along, &nearSegment_);
-        return rel.x * dir.z - rel.z * dir.x;  // metres right of the line
+        if (heading) *heading = dir;
+        return rel.x * dir.z - rel.z * dir.x;
     };
     float desired = 0.0f;
+    // Room left by the karts alongside: to hold a gap (lo..hi), and to squeeze by (tight).
     float lo = -kMaxOffset;
     float hi = kMaxOffset;
-    float nearestAhead = 1e9f;
+    float loTight = -kMaxAvoidOffset;
+    float hiTight = kMaxAvoidOffset;
     followSpeed_ = 1e9f;
     const float reach = 4.0f + v * 0.6f;
+    // A kart standing in the road is seen from further off than one racing along.
+    const float sight = std::max(reach, kSightBase + kSightSeconds * v);
     // Each rival in this kart's frame, only across (x) and ahead (z): the two rows of the same
     // matrix InverseTransformPoint applies, summed in the same order, so the same numbers.
     const glm::mat4& toLocal = t.WorldToLocal();  // this kart does not move during the walk
@@ -425,13 +486,26 @@ void AIDriver::LookAtRivals(const CarController& car, const WaypointRoute& r) {
     const float* xs = traffic.x.data();
     const float* ys = traffic.y.data();
     const float* zs = traffic.z.data();
-    // The cheap test first: most rivals are nowhere near (and one beyond reach ahead, not
-    // alongside, changes nothing, so its place on the line is not looked up).
+    // This kart's heading in the world: the third row of the matrix that turns the world into its frame.
+    const float headX = az, headZ = cz;
+    const float* vxs = traffic.vx.data();
+    const float* vzs = traffic.vz.data();
+    // The cheap test first: most rivals are nowhere near. One alongside is looked at; one ahead
+    // only while this kart catches it up (or is about to touch it), and far ahead only when it
+    // catches it up quickly: else it changes nothing, so its place on the line is not looked up.
+    auto inView = [&](uint32_t i, float x, float z) {
+        if (z < -2.5f || z > sight || std::abs(x) > kStripHalfWidth) return false;
+        if (z < 2.5f) return std::abs(x) <= kAlongsideHalfWidth;
+        const float closing = v - (vxs[i] * headX + vzs[i] * headZ);
+        if (!(closing > 0.5f || z < 4.0f)) return false;
+        return (z <= reach && std::abs(x) <= kAlongsideHalfWidth) ||
+               z <= kSightBase + kSightSeconds * closing;
+    };
     const size_t n = traffic.karts.size();
     auto far = [&](size_t i) {
         const float x = (ax * xs[i] + bx * ys[i]) + (cx * zs[i] + dx);
         const float z = (az * xs[i] + bz * ys[i]) + (cz * zs[i] + dz);
-        return std::abs(x) > 4.0f || z < -2.5f || (z >= 2.5f && z > reach);
+        return !inView(static_cast<uint32_t>(i), x, z);
     };
     nearby_.clear();
     // Level and unscaled (across and ahead depend on a rival's x and z alone, through a turn):
@@ -448,9 +522,9 @@ void AIDriver::LookAtRivals(const CarController& car, const WaypointRoute& r) {
         // The strip's corners, turned back into the world: their least and greatest x (or z).
         const glm::vec3 here = t.position();
         const float me = axis == 0 ? here.x : here.z;
-        const float ahead = std::max(2.5f, reach);
+        const float ahead = std::max(2.5f, sight);
         float least = 0.0f, most = 0.0f;
-        for (const float across : {-4.0f, 4.0f})
+        for (const float across : {-kStripHalfWidth, kStripHalfWidth})
             for (const float along : {-2.5f, ahead}) {
                 const float w = ua * across + ub * along;
                 least = std::min(least, w);
@@ -468,9 +542,9 @@ void AIDriver::LookAtRivals(const CarController& car, const WaypointRoute& r) {
         for (size_t c = from; c < to; ++c) {
             const float x = (ax * sx[c] + bx * sy[c]) + (cx * sz[c] + dx);
             const float z = (az * sx[c] + bz * sy[c]) + (cz * sz[c] + dz);
-            if (std::abs(x) > 4.0f || z < -2.5f || (z >= 2.5f && z > reach)) continue;
-            // Into list order as they come (there are only ever a few).
             const uint32_t k = order.by[c];
+            if (!inView(k, x, z)) continue;
+            // Into list order as they come (there are only ever a few).
             nearby_.push_back(k);
             for (size_t j = nearby_.size() - 1; j > 0 && nearby_[j - 1] > k; --j)
                 std::swap(nearby_[j - 1], nearby_[j]);
@@ -484,6 +558,11 @@ void AIDriver::LookAtRivals(const CarController& car, const WaypointRoute& r) {
         for (size_t i = 0; i < n; ++i)
             if (traffic.karts[i].object == self) stagger_ = static_cast<int>(i & 1);
     stagger_ = std::max(stagger_, 0);
+    glm::vec2 mine = kKartFootprint;
+    for (size_t c = 0; c < found; ++c)
+        if (traffic.karts[nearby_[c]].object == self) mine = traffic.footprint[nearby_[c]];
+    std::array<InTheWay, kMaxInTheWay> inTheWay;
+    size_t ways = 0;
     for (size_t c = 0; c < found; ++c) {
         const size_t i = nearby_[c];
         glm::vec3 local;
@@ -494,27 +573,199 @@ void AIDriver::LookAtRivals(const CarController& car, const WaypointRoute& r) {
         if (k.object == self || other->IsDestroyed() || !k.object->activeInHierarchy()) continue;
         const glm::vec3 p(xs[i], ys[i], zs[i]);
         if (local.z < 2.5f) {
-            // Alongside: hold a gap rather than lean on it.
-            const float theirs = lateral(p, progress_ + local.z);
-            if (local.x > 0.0f)
-                hi = std::min(hi, theirs - kSideGap);
-            else
-                lo = std::max(lo, theirs + kSideGap);
+            // Alongside: hold a gap rather than lean on it, and never cross it.
+            glm::vec3 dir;
+            const float theirs = lateral(p, progress_ + local.z, &dir);
+            const float halfWidth = Reach(traffic.footprint[i], other->transform().forward(), dir).x;
+            const float gap = halfWidth + mine.x + (kSideGap - 2.0f * kKartFootprint.x);
+            const float tight = halfWidth + mine.x + kPassClearance;
+            if (local.x > 0.0f) {
+                hi = std::min(hi, theirs - gap);
+                hiTight = std::min(hiTight, theirs - tight);
+            } else {
+                lo = std::max(lo, theirs + gap);
+                loTight = std::max(loTight, theirs + tight);
+            }
             continue;
         }
-        // Right in our path: do not ram it while the line swings round it.
-        if (std::abs(local.x) < 1.8f && local.z < reach)
-            followSpeed_ =
-                std::min(followSpeed_, std::max(0.0f, other->forwardSpeed()) + (local.z - 4.0f) * 0.8f);
-        const bool catching = other->forwardSpeed() < v - 0.5f || local.z < 4.0f;
-        if (!catching || std::abs(local.x) > 2.6f || local.z > nearestAhead) continue;
-        nearestAhead = local.z;
-        // Pass on the side with more room.
-        const float theirs = lateral(p, progress_ + local.z);
-        desired = theirs > 0.0f ? theirs - kSideGap : theirs + kSideGap;
+        // Ahead, and being caught up: where it is on the route, found near where it would be on a
+        // straight road.
+        const float along =
+            r.DistanceAlongNear(p, progress_ + local.z, 3.0f + 0.25f * local.z, &nearSegment_);
+        float ahead = along - progress_;
+        if (r.loop) {
+            const float length = r.Length();
+            if (ahead > 0.5f * length) ahead -= length;
+            if (ahead < -0.5f * length) ahead += length;
+        }
+        glm::vec3 dir;
+        const float across = lateral(p, along, &dir);
+        const glm::vec2 extent = Reach(traffic.footprint[i], other->transform().forward(), dir);
+        const float speed = std::max(0.0f, traffic.vx[i] * dir.x + traffic.vz[i] * dir.z);
+        const InTheWay way{ahead - mine.y - extent.y, across, extent.x, speed, k.object};
+        // The nearest few, in order.
+        size_t at = std::min(ways, kMaxInTheWay - 1);
+        if (ways == kMaxInTheWay && way.gap >= inTheWay[at].gap) continue;
+        for (; at > 0 && inTheWay[at - 1].gap > way.gap; --at) inTheWay[at] = inTheWay[at - 1];
+        inTheWay[at] = way;
+        ways = std::min(ways + 1, kMaxInTheWay);
     }
-    if (lo <= hi) desired = std::clamp(desired, lo, hi);
-    wantedOffset_ = std::clamp(desired, -kMaxOffset, kMaxOffset);
+
+    avoiding_ = false;
+    blocked_ = false;
+    hemmed_ = false;
+    // A new kart to go round first: the side is chosen afresh.
+    if (ways == 0 || inTheWay[0].kart != passing_) passSide_ = 0;
+    passing_ = ways > 0 ? inTheWay[0].kart : nullptr;
+    if (ways > 0) {
+        // The karts gone round together: the nearest and those just beyond it.
+        const float nearest = inTheWay[0].gap;
+        size_t together = 1;
+        float slowest = inTheWay[0].speed;
+        while (together < ways && inTheWay[together].gap <= nearest + kClusterDepth + kClusterSeconds * v)
+            slowest = std::min(slowest, inTheWay[together++].speed);
+        const float at = progress_ + std::max(0.0f, nearest + mine.y);
+        const float meAcross = lateral(t.position(), progress_);
+        // How fast this kart is already moving across the route (right).
+        const glm::vec3 routeDir = r.DirectionAtDistance(progress_, &nearSegment_);
+        const Rigidbody* body = car.rigidbody();
+        const glm::vec3 vel = body ? body->velocity() : glm::vec3(0.0f);
+        const float drift = vel.x * routeDir.z - vel.z * routeDir.x;
+        if (!(std::abs(at - roomAt_) < kRoomReuse) || roomRevision_ != r.Revision()) {
+            roomAt_ = at;
+            roomRevision_ = r.Revision();
+            roomLeft_ = RoomAcross(r, at, -1.0f, kRoomProbe);
+            roomRight_ = RoomAcross(r, at, 1.0f, kRoomProbe);
+        }
+        const float loRoom = std::max(loTight, -roomLeft_ + mine.x + kWallClearance);
+        const float hiRoom = std::min(hiTight, roomRight_ - mine.x - kWallClearance);
+        float line = 0.0f, shift = 0.0f;
+        const float gap = std::max(0.0f, nearest);
+        // Fast enough to stop short of them still, if nothing else.
+        const float stopping = slowest + std::sqrt(2.0f * kAvoidDecel * std::max(0.0f, gap - kStopShort));
+        if (WayRound(inTheWay.data(), together, meAcross, drift, mine.x, loRoom, hiRoom, &line, &shift)) {
+            desired = line;
+            avoiding_ = shift > 0.0f || std::abs(line) > 0.05f;
+            // Nose to nose, too near to swerve round: stop, and back off to make the room (see Recover).
+            bool nose = false;
+            for (size_t k = 0; k < together && inTheWay[k].gap < kHemmedGap; ++k)
+                nose =
+                    nose || std::abs(meAcross - inTheWay[k].across) < inTheWay[k].halfWidth + mine.x + 0.15f;
+            if (shift > 0.0f && nose) {
+                hemmed_ = true;
+                blocked_ = true;
+                followSpeed_ = 0.0f;
+            } else if (shift > 0.0f) {
+                // No faster than lets the swerve tell in time, or else lets it stop short.
+                const float needed = kSwerveLag + 2.0f * std::sqrt(shift / kSwerveAccel);
+                followSpeed_ = std::min(followSpeed_, std::max(slowest + gap / needed, stopping));
+            }
+        } else {
+            // No way through: brake to stop short of them, holding the line it is on.
+            blocked_ = true;
+            passSide_ = 0;
+            desired = offset_;
+            followSpeed_ = std::min(followSpeed_, stopping);
+        }
+    }
+    brisk_ = avoiding_;
+    if (!avoiding_) {
+        // A kart alongside that comes over is made room for at once.
+        if (lo <= hi) {
+            const float held = std::clamp(desired, lo, hi);
+            brisk_ = std::abs(held - desired) > 0.05f;
+            desired = held;
+        }
+        wantedOffset_ = std::clamp(desired, -kMaxOffset, kMaxOffset);
+    } else {
+        wantedOffset_ = std::clamp(desired, -kMaxAvoidOffset, kMaxAvoidOffset);
+    }
+}
+
+bool AIDriver::WayRound(const InTheWay* karts, size_t count, float me, float drift, float halfWidth,
+                        float loRoom, float hiRoom, float* line, float* shift) {
+    // The stretches across the road that the karts close off, in order and run together.
+    std::array<glm::vec2, kMaxInTheWay> shut;
+    size_t spans = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const float half = karts[i].halfWidth + halfWidth + kPassClearance;
+        const glm::vec2 span(karts[i].across - half, karts[i].across + half);
+        size_t at = spans++;
+        for (; at > 0 && shut[at - 1].x > span.x; --at) shut[at] = shut[at - 1];
+        shut[at] = span;
+    }
+    size_t merged = 0;
+    for (size_t i = 0; i < spans; ++i) {
+        if (merged > 0 && shut[i].x <= shut[merged - 1].y)
+            shut[merged - 1].y = std::max(shut[merged - 1].y, shut[i].y);
+        else
+            shut[merged++] = shut[i];
+    }
+    // The open stretches between them, within the room.
+    std::array<glm::vec2, kMaxInTheWay + 1> open;
+    size_t opens = 0;
+    float from = loRoom;
+    for (size_t i = 0; i <= merged; ++i) {
+        const float to = i < merged ? std::min(shut[i].x, hiRoom) : hiRoom;
+        if (to >= from) open[opens++] = glm::vec2(from, to);
+        if (i < merged) from = std::max(from, shut[i].y);
+    }
+    // Within a stretch, as near the route as leaves the usual gap to its sides where it is wide
+    // enough for that, else down its middle.
+    auto lineIn = [](const glm::vec2& stretch) {
+        const float spare = kSideGap - 2.0f * kKartFootprint.x - kPassClearance;
+        if (stretch.y - stretch.x < 2.0f * spare) return 0.5f * (stretch.x + stretch.y);
+        return std::clamp(0.0f, stretch.x + spare, stretch.y - spare);
+    };
+    // Already clear of them: stay so.
+    for (size_t i = 0; i < opens; ++i)
+        if (me >= open[i].x && me <= open[i].y) {
+            *line = lineIn(open[i]);
+            *shift = 0.0f;
+            return true;
+        }
+    // Else the nearest open stretch either side, unless one side is already chosen.
+    const glm::vec2* left = nullptr;
+    const glm::vec2* right = nullptr;
+    for (size_t i = 0; i < opens; ++i) {
+        if (open[i].y < me) left = &open[i];
+        if (open[i].x > me && !right) right = &open[i];
+    }
+    if (!left && !right) return false;
+    int side = 0;
+    if (left && right) {
+        // How far there is to go either way, counting the way the kart already drifts.
+        const float toLeft = me - left->y + drift * kSwerveLag, toRight = right->x - me - drift * kSwerveLag;
+        if (std::abs(toLeft - toRight) > 0.3f) {
+            side = toLeft < toRight ? -1 : 1;
+        } else if (passSide_ != 0) {  // about as near either way: the side it chose
+            side = passSide_;
+        } else {  // else the side whose line is nearer the route, then the one with more room
+            const float nearLeft = std::abs(lineIn(*left)), nearRight = std::abs(lineIn(*right));
+            if (std::abs(nearLeft - nearRight) > 0.3f)
+                side = nearLeft < nearRight ? -1 : 1;
+            else
+                side = left->y - left->x > right->y - right->x ? -1 : 1;
+        }
+    } else {
+        side = left ? -1 : 1;
+    }
+    const glm::vec2& chosen = side < 0 ? *left : *right;
+    passSide_ = side;
+    *line = lineIn(chosen);
+    *shift = side < 0 ? me - chosen.y : chosen.x - me;
+    return true;
+}
+
+float AIDriver::RoomAcross(const WaypointRoute& r, float along, float side, float probe) const {
+    int segment = nearSegment_;
+    const glm::vec3 dir = r.DirectionAtDistance(along, &segment);
+    const glm::vec3 from = r.PointAtDistance(along, &segment);
+    RaycastHit hit;
+    if (gameObject().scene().physics().RaycastScenery(from, glm::vec3(dir.z, 0.0f, -dir.x) * side, probe,
+                                                      &hit))
+        return hit.distance;
+    return probe;
 }
 
 AIDriver::Command AIDriver::FollowRoute(CarController& car, WaypointRoute& r, float dt) {
@@ -531,21 +782,28 @@ AIDriver::Command AIDriver::FollowRoute(CarController& car, WaypointRoute& r, fl
     const float target = progress_ + lookAhead;
     const glm::vec3 dir = r.DirectionAtDistance(target, &lineSegment_);
     const glm::vec3 right(dir.z, 0.0f, -dir.x);
-    const float wander = (1.0f - skill_) * 1.2f * std::sin(clock_ * 0.8f + wobblePhase_);
-    const glm::vec3 aim =
-        r.PointAtDistance(target, &lineSegment_) + right * (OvertakeOffset(car, r, dt) + wander);
+    const float line = OvertakeOffset(car, r, dt);
+    // Going round a kart, even a less able driver keeps its mind on the line.
+    calm_ = std::clamp(calm_ + (avoiding_ ? -kCalmRate : kCalmRate) * dt, 0.0f, 1.0f);
+    const float wander = calm_ * (1.0f - skill_) * 1.2f * std::sin(clock_ * 0.8f + wobblePhase_);
+    const glm::vec3 aim = r.PointAtDistance(target, &lineSegment_) + right * (line + wander);
 
     Command c;
     c.steer = SteerTowards(car, aim);
     const float topFraction = 0.8f + 0.2f * skill_;
-    const float wanted =
-        std::min({car.topSpeed() * topFraction, SafeSpeed(car, r), std::max(2.0f, followSpeed_)});
+    // Behind a kart it can go round, it keeps rolling; before karts that leave no way, it stops.
+    const float follow = std::max(blocked_ ? 0.0f : 2.0f, followSpeed_);
+    const float wanted = std::min({car.topSpeed() * topFraction, SafeSpeed(car, r), follow});
     const float error = wanted - car.forwardSpeed();
     // Hold the wanted speed on the throttle; more than a little too fast, brake for it.
-    if (error > -1.0f)
+    if (blocked_ && wanted < 0.5f) {
+        c.brake = 1.0f;  // stopped short of karts it cannot pass: stay so
+        if (!hemmed_) c.steer = 0.0f;
+    } else if (error > -1.0f) {
         c.throttle = std::clamp(wanted / car.topSpeed() + error * 0.6f, 0.0f, 1.0f);
-    else
+    } else {
         c.brake = std::clamp(-error / 2.0f, 0.0f, 1.0f);
+    }
     return c;
 }
 
@@ -813,10 +1071,12 @@ bool AIDriver::Recover(CarController& car, float desiredSteer, float dt, Command
         *out = Command{-1.0f, reverseSteer_, 0.0f};
         return true;
     }
-    const bool pushing = lastThrottle_ > 0.3f;
+    // Standing hemmed in by a kart it has to swerve round counts as stuck, sooner.
+    const bool pushing = lastThrottle_ > 0.3f || hemmed_;
     stuckTime_ = pushing && std::abs(vf) < kStuckSpeed ? stuckTime_ + dt : 0.0f;
     const bool nosedIn = pushing && vf < 3.0f && WallAhead(car);
-    if (stuckTime_ <= kStuckSeconds && !(nosedIn && stuckTime_ > 0.25f)) return false;
+    if (stuckTime_ <= (hemmed_ ? kHemmedSeconds : kStuckSeconds) && !(nosedIn && stuckTime_ > 0.25f))
+        return false;
 
     // Back off with the wheels turned the other way, which swings the nose towards where the
     // driver wants to go.

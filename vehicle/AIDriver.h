@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -109,6 +110,23 @@ class AIDriver : public Component {
     float OvertakeOffset(const CarController& car, const WaypointRoute& r, float dt);
     // Where the line should move to pass or make room, and how fast to follow a kart that blocks it.
     void LookAtRivals(const CarController& car, const WaypointRoute& r);
+    // A kart ahead that this one is catching, in the route's terms: the room along between the two
+    // karts' ends, where its centre is across the route (metres right), how far it reaches to
+    // either side of that, and its speed along the route.
+    struct InTheWay {
+        float gap, across, halfWidth, speed;
+        const GameObject* kart;
+    };
+    // Where to go round the karts in the way, nearest first, within the room between the walls
+    // and the karts alongside (loRoom..hiRoom, metres right of the route): the line to take and
+    // how far across this kart must move before it reaches them. False when they leave no way
+    // through.
+    // `drift`: how fast (m/s) this kart already moves across the route, to the right.
+    bool WayRound(const InTheWay* karts, size_t count, float me, float drift, float halfWidth, float loRoom,
+                  float hiRoom, float* line, float* shift);
+    // Metres of open road right (and left, given -1) of the route at that distance along it: up to
+    // the first wall or barrier, at most `probe`.
+    float RoomAcross(const WaypointRoute& r, float along, float side, float probe) const;
     bool WallAhead(const CarController& car) const;
     // Watches for a stuck kart and runs the back-off; true while it is driving the kart.
     bool Recover(CarController& car, float desiredSteer, float dt, Command* out);
@@ -125,7 +143,10 @@ class AIDriver : public Component {
         int64_t frame = -1;
         int step = -1;
         std::vector<Kart> karts;
-        std::vector<float> x, y, z;  // where each kart stands, side by side for a quick walk
+        std::vector<float> x, y, z;        // where each kart stands, side by side for a quick walk
+        std::vector<float> vx, vz;         // and how fast it goes
+        std::vector<glm::vec2> footprint;  // half its width and half its length
+        std::vector<const CarController*> footprintOf;  // the karts the footprints were read for
         // The karts in order of one world axis (x or z), with where they stand in that order. A
         // driver reads the order along its own heading, where the field is spread out.
         struct Order {
@@ -148,6 +169,20 @@ class AIDriver : public Component {
     int routeSteps_ = 0;
     int stagger_ = -1;          // which of two steps this driver looks at its rivals on; -1 before the first
     float followSpeed_ = 1e9f;  // m/s, behind a kart that blocks the line
+    // From the last look: going round a kart in the way (the line moves briskly and the driver
+    // stops wandering), and whether the karts ahead leave no way through (it may stop for them).
+    bool avoiding_ = false;
+    bool blocked_ = false;
+    bool brisk_ = false;
+    bool hemmed_ = false;  // too near a kart to swerve round it: it stops, then backs off  // the line moves
+                           // briskly: going round, or making room for a kart alongside
+    int passSide_ = 0;     // the side (-1 left, 1 right) it chose to go round on; kept while it lasts
+    const GameObject* passing_ = nullptr;  // the first kart of those it goes round, only to tell a new one
+    // The open road either side of the route where it last looked for walls.
+    float roomAt_ = std::numeric_limits<float>::quiet_NaN();
+    float roomLeft_ = 0.0f, roomRight_ = 0.0f;
+    unsigned long long roomRevision_ = 0;
+    float calm_ = 1.0f;  // how much of its usual wander the driver allows itself, 0..1
     float stuckTime_ = 0.0f;
     float reverseTime_ = 0.0f;
     float reverseElapsed_ = 0.0f;

@@ -147,6 +147,7 @@ namespace {
 class ClosestRay : public b2RayCastCallback {
   public:
     const Rigidbody* ignore = nullptr;
+    bool sceneryOnly = false;
     Collider* hit = nullptr;
     b2Vec2 point{0, 0};
     b2Vec2 normal{0, 0};
@@ -156,6 +157,7 @@ class ClosestRay : public b2RayCastCallback {
         if (fixture->IsSensor()) return -1.0f;
         auto* c = reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
         if (!c || (ignore && c->attachedRigidbody() == ignore)) return -1.0f;
+        if (sceneryOnly && c->attachedRigidbody()) return -1.0f;
         hit = c;
         point = p;
         normal = n;
@@ -167,12 +169,23 @@ class ClosestRay : public b2RayCastCallback {
 
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                            RaycastHit* hit, const Rigidbody* ignore) const {
+    return Cast(origin, direction, maxDistance, hit, ignore, false);
+}
+
+bool PhysicsWorld::RaycastScenery(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                  RaycastHit* hit) const {
+    return Cast(origin, direction, maxDistance, hit, nullptr, true);
+}
+
+bool PhysicsWorld::Cast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                        RaycastHit* hit, const Rigidbody* ignore, bool sceneryOnly) const {
     glm::vec2 d(direction.x, direction.z);
     const float len = std::sqrt(d.x * d.x + d.y * d.y);
-    if (len < 1e-6f || maxDistance <= 0.0f) return false;
+    if (!(len >= 1e-6f) || !(maxDistance > 0.0f) || !std::isfinite(maxDistance)) return false;
     d /= len;
     ClosestRay cb;
     cb.ignore = ignore;
+    cb.sceneryOnly = sceneryOnly;
     const b2Vec2 p1 = ToB2(origin);
     const b2Vec2 p2(p1.x + d.x * maxDistance, p1.y + d.y * maxDistance);
     world_->RayCast(&cb, p1, p2);

@@ -41,6 +41,10 @@ class PhysicsWorld : private b2ContactListener {
 
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit* hit,
                  const Rigidbody* ignore = nullptr) const;
+    // The same, seeing only the scenery: colliders on no body of their own (walls, barriers),
+    // looking through every body.
+    bool RaycastScenery(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                        RaycastHit* hit) const;
 
     static b2Vec2 ToB2(const glm::vec3& p) { return {p.x, p.z}; }
     static glm::vec3 FromB2(const b2Vec2& p, float y = 0.0f) { return {p.x, y, p.y}; }
@@ -59,6 +63,8 @@ class PhysicsWorld : private b2ContactListener {
     static constexpr size_t kTriggerRoom = 64;
     void BeginContact(b2Contact* contact) override;
     void Dispatch();
+    bool Cast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit* hit,
+              const Rigidbody* ignore, bool sceneryOnly) const;
 
     std::unique_ptr<b2World> world_;
     b2Body* anchor_ = nullptr;

@@ -198,6 +198,25 @@ TEST_F(EngineTest, RaycastFindsTheNearestSolidColliderAndIgnoresTriggers) {
         tw::SceneManager::ActiveScene()->physics().Raycast(glm::vec3(0), glm::vec3(0, 0, -1), 50, &hit));
 }
 
+TEST_F(EngineTest, SceneryRaycastLooksThroughBodiesToTheWallBehind) {
+    LoadScene("S", [&](Scene& s) {
+        MakeBody(s, "kart", glm::vec3(0, 0, 4), glm::vec3(0));
+        auto* wall = s.CreateObject("wall");
+        wall->transform.localPosition = glm::vec3(0, 0, 10);
+        wall->AddComponent<BoxCollider>()->size = glm::vec3(4, 1, 1);
+    });
+    runner.StepFrame();
+    const tw::PhysicsWorld& physics = tw::SceneManager::ActiveScene()->physics();
+    tw::RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast(glm::vec3(0), glm::vec3(0, 0, 1), 50, &hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "kart");
+    ASSERT_TRUE(physics.RaycastScenery(glm::vec3(0), glm::vec3(0, 0, 1), 50, &hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "wall");
+    EXPECT_NEAR(hit.distance, 9.5f, 0.05f);
+    EXPECT_FALSE(physics.RaycastScenery(glm::vec3(0), glm::vec3(0, 0, 1), 5, &hit))
+        << "the wall is out of reach";
+}
+
 TEST_F(EngineTest, FixedStepRunsAreBitIdentical) {
     auto run = [&] {
         tw::Engine::Reset();
