@@ -444,6 +444,10 @@ void DesktopRunner::Run(const std::function<bool(long)>& stop) {
         display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0.0;
     FramePacer pacer(refreshHz, vsync_);
     auto last = Clock::now();
+    // Where the frame now running was due to start. A paced frame waits until the beat after it,
+    // not a whole interval from when it did start, so waking late from one wait does not make
+    // every frame after it late too.
+    auto beat = last;
     float frameSeconds = 1.0f / 60.0f;
     while (true) {
         const auto started = Clock::now();
@@ -455,9 +459,14 @@ void DesktopRunner::Run(const std::function<bool(long)>& stop) {
         Present();
         const double wait = pacer.FrameSeconds(std::chrono::duration<double>(Clock::now() - started).count(),
                                                window_.IsVisible());
-        if (wait > 0.0)
-            std::this_thread::sleep_until(
-                started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait)));
+        const auto next =
+            beat + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
+        if (wait > 0.0 && next > Clock::now()) {
+            std::this_thread::sleep_until(next);
+            beat = next;
+        } else {
+            beat = Clock::now();  // the swap waited, or the frame ran past its beat
+        }
         const auto now = Clock::now();
         frameSeconds = std::chrono::duration<float>(now - last).count();
         last = now;

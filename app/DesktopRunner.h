@@ -25,8 +25,10 @@ class Renderer;
 class FramePacer {
   public:
     static constexpr double kHiddenFrameSeconds = 1.0 / 30.0;
-    // A swap that came back this early in a frame, this many frames in a row, does not wait.
-    static constexpr double kEarly = 0.5;
+    // A swap that came back before this part of a refresh interval from the frame's start, this
+    // many frames in a row, does not wait: one that does comes back a whole interval after the
+    // refresh the frame started on.
+    static constexpr double kEarly = 0.9;
     static constexpr int kEarlyFramesToDistrust = 3;
 
     // `refreshHz` is the display's (anything unusable is taken as 60); `vsync` whether the swap

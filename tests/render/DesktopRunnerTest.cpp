@@ -258,9 +258,9 @@ TEST(FramePacer, FramesAreHeldToTheDisplaysRateWhetherOrNotTheSwapWaits) {
         {"a swap that waits: nothing more to wait", true, {1.0, 1.0, 2.0, 1.0}, {0, 0, 0, 0}},
         // The first frame may find the display's refresh due at once; that alone proves nothing.
         {"a swap that once came back early", true, {0.2, 1.0, 1.0, 0.3, 1.0}, {1, 0, 0, 1, 0}},
-        // An offscreen driver: after a few early frames the swap is not trusted to wait, and even a
-        // frame that took most of an interval waits out the rest.
-        {"a swap that says it waits and does not", true, {0.1, 0.1, 0.1, 0.7, 0.1}, {1, 1, 1, 1, 1}},
+        // An offscreen driver: frames that came back from the swap before a whole interval are
+        // waited out, and after a few the swap is not trusted to wait at all.
+        {"a swap that says it waits and does not", true, {0.1, 0.8, 0.8, 0.95, 0.1}, {1, 1, 1, 1, 1}},
     };
     for (const Case& c : cases) {
         FramePacer pacer(60.0, c.vsync);
