@@ -115,16 +115,7 @@ void RaceCamera::Chase(const glm::vec3& at, float targetYaw, float dt) {
         eyeHeight_ = glm::mix(eyeHeight_, wantedHeight, Damp(heightDamping, dt));
     }
     const glm::vec3 ahead = Transform::YawRotation(yaw_) * glm::vec3(0, 0, 1);
-    // Nothing solid may stand between the kart and the camera: move in in front of it at once,
-    // then ease back out once the way is clear.
-    const float full = std::max(0.0f, distance);
-    const float clear = ClearDistance(at, at - ahead * (full + wallClearance));
-    const float allowed = std::clamp(clear - wallClearance, std::min(full, 0.3f), full);
-    if (snap_ || reach_ < 0.0f || allowed < reach_)
-        reach_ = allowed;
-    else
-        reach_ = std::min(allowed, reach_ + (full - reach_) * Damp(pullOutRate, dt) + 0.02f * dt);
-    glm::vec3 eye = at - ahead * reach_;
+    glm::vec3 eye = at - ahead * Reach(at, -ahead, distance, dt);
     eye.y = eyeHeight_;
     Camera* cam = GetComponent<Camera>();
     const float tallness = cam ? Tallness(*cam) : 1.0f;
@@ -146,6 +137,19 @@ void RaceCamera::Chase(const glm::vec3& at, float targetYaw, float dt) {
         transform().SetRotation(transform().rotation() *
                                 glm::angleAxis(wideHalf - half, glm::vec3(1.0f, 0.0f, 0.0f)));
     }
+}
+
+float RaceCamera::Reach(const glm::vec3& from, const glm::vec3& way, float wanted, float dt) {
+    // Nothing solid may stand between the kart and the camera: move in in front of it at once,
+    // then ease back out once the way is clear.
+    const float full = std::max(0.0f, wanted);
+    const float clear = ClearDistance(from, from + way * (full + wallClearance));
+    const float allowed = std::clamp(clear - wallClearance, std::min(full, 0.3f), full);
+    if (snap_ || reach_ < 0.0f || allowed < reach_)
+        reach_ = allowed;
+    else
+        reach_ = std::min(allowed, reach_ + (full - reach_) * Damp(pullOutRate, dt) + 0.02f * dt);
+    return reach_;
 }
 
 float RaceCamera::ClearDistance(const glm::vec3& from, const glm::vec3& to) const {
@@ -171,9 +175,11 @@ void RaceCamera::Cinematic(const glm::vec3& at, float dt) {
         orbit_ = std::fmod(orbit_ + cinematicDegreesPerSecond * dt, 360.0f);
     }
     const float a = glm::radians(orbit_);
+    const glm::vec3 way(std::sin(a), 0.0f, std::cos(a));
     const glm::vec3 eye =
-        at + glm::vec3(std::sin(a) * cinematicRadius, cinematicHeight, std::cos(a) * cinematicRadius);
+        at + way * Reach(at, way, cinematicRadius, dt) + glm::vec3(0.0f, cinematicHeight, 0.0f);
     LookAt(eye, at + glm::vec3(0.0f, 0.4f, 0.0f));
+    if (Camera* cam = GetComponent<Camera>()) cam->fieldOfView = WidthFitted(cinematicFov, Tallness(*cam));
 }
 
 }  // namespace tw

@@ -7,7 +7,8 @@ namespace tw {
 
 // On the object that carries the scene's main Camera: places it relative to the target kart after
 // everything has moved. Chase follows behind and above, Top looks straight down from high up,
-// Cinematic circles the target slowly at a low angle.
+// Cinematic circles the target slowly at a low angle. Chase and Cinematic come in front of any
+// wall between them and the target.
 class RaceCamera : public Component {
   public:
     enum class ViewMode { Chase, Top, Cinematic };
@@ -34,6 +35,7 @@ class RaceCamera : public Component {
     float cinematicRadius = 9.0f;
     float cinematicHeight = 1.2f;
     float cinematicDegreesPerSecond = 12.0f;
+    float cinematicFov = 40.0f;
 
     void SetTarget(GameObject* t);
     void SetViewMode(ViewMode m);
@@ -54,6 +56,9 @@ class RaceCamera : public Component {
     void Top(const glm::vec3& at, float targetYaw);
     void Cinematic(const glm::vec3& at, float dt);
     void LookAt(const glm::vec3& eye, const glm::vec3& at);
+    // How far from `from` along the unit ground direction `way` the camera may stand, up to
+    // `wanted`: in front of any wall at once, easing back out once the way is clear.
+    float Reach(const glm::vec3& from, const glm::vec3& way, float wanted, float dt);
 
     GameObject* lastTarget_ = nullptr;
     bool snap_ = true;

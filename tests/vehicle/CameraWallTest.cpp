@@ -102,4 +102,33 @@ TEST_F(CameraPull, PullsInFrontOfAWallAndEasesBackOut) {
     EXPECT_NEAR(car->transform().position().z - camera->transform().position().z, camera->distance, 0.6f);
 }
 
+// The cinematic view circling a kart that stopped by a wall comes in front of the wall while it
+// is on the wall's side, and goes back out to its radius on the open side.
+TEST_F(CameraPull, TheCinematicCircleStaysOnTheKartsSideOfAWall) {
+    tw::CarController* car = nullptr;
+    tw::RaceCamera* camera = nullptr;
+    tw::Scene& scene = Build([&](tw::Scene& s) {
+        AddWall(s, {{-20, -2}, {-20, 200}, {20, 200}, {20, -2}}, tw::WallCollider::Side::KeepInside);
+        car = AddKart(s, {0, 0, 0.5f}, 0.0f);
+        tw::GameObject* rig = s.CreateObject("Camera");
+        rig->AddComponent<tw::Camera>();
+        camera = rig->AddComponent<tw::RaceCamera>();
+        camera->SetTarget(&car->gameObject());
+    });
+    Run(0.1f);
+    camera->SetViewMode(tw::RaceCamera::ViewMode::Cinematic);
+    int blocked = 0;
+    float farthest = 0.0f;
+    // Once round.
+    const int frames = static_cast<int>(360.0f / camera->cinematicDegreesPerSecond * 60.0f);
+    for (int i = 0; i < frames; ++i) {
+        Run(1.0f / 60.0f);
+        const glm::vec3 kart = car->transform().position(), eye = camera->transform().position();
+        if (Blocked(scene, kart, eye)) ++blocked;
+        farthest = std::max(farthest, glm::length(glm::vec2(eye.x - kart.x, eye.z - kart.z)));
+    }
+    EXPECT_EQ(blocked, 0) << "frames with the wall between the camera and the kart";
+    EXPECT_NEAR(farthest, camera->cinematicRadius, 0.05f) << "on the open side it keeps its radius";
+}
+
 }  // namespace
