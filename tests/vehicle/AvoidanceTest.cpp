@@ -37,6 +37,7 @@ struct Meeting {
     const char* name;
     std::vector<Placed> karts;
     Passes passes;
+    float from = 20.0f;  // m along the route where the driver starts
 };
 
 void PrintTo(const Meeting& m, std::ostream* os) {
@@ -108,8 +109,8 @@ TEST_P(KartInTheWay, TheDriverGoesRoundOnTheSideWithRoomOrStopsShort) {
     for (size_t i = std::max<size_t>(1, meeting.karts.size()); i < gm.AIKarts.size(); ++i)
         gm.AIKarts[i]->SetActive(false);
 
-    // On the start straight, at race speed.
-    const float start = 20.0f;
+    // At race speed.
+    const float start = meeting.from;
     Put(driverKart, route, start, 0.0f, 0.0f, 22.0f);
     driverKart.GetComponent<tw::AIDriver>()->OnRescued();
     for (size_t i = 0; i < meeting.karts.size(); ++i) {
@@ -172,7 +173,8 @@ TEST_P(KartInTheWay, TheDriverGoesRoundOnTheSideWithRoomOrStopsShort) {
     EXPECT_LT(std::abs(lastAcross), 2.0f) << "back on its line";
 }
 
-// On the first level's start straight: 14 m of road, walls 10 m either side of the route.
+// On the first level's start straight and in the bend after it: 14 m of road, walls 10 m either
+// side of the middle.
 const Meeting kMeetings[] = {
     {"StoppedOnTheLine", {{60.0f, 0.0f}}, Passes::EitherSide},
     {"StoppedLeftOfTheLine", {{60.0f, -1.5f}}, Passes::OnItsRight},
@@ -183,6 +185,7 @@ const Meeting kMeetings[] = {
     {"TwoSideBySideLeavingAGap", {{60.0f, -2.6f}, {60.0f, 2.6f}}, Passes::BetweenTheFirstTwo},
     {"TwoSideBySideOnTheRight", {{60.0f, 3.6f}, {60.0f, 0.8f}}, Passes::OnItsLeft},
     {"TwoOneAfterTheOther", {{50.0f, -1.0f}, {70.0f, 2.5f}}, Passes::EitherSide},
+    {"StoppedInTheBend", {{60.0f, 0.0f, 30.0f}}, Passes::EitherSide, 120.0f},
     {"FiveAcrossTheRoad",
      {{60.0f, -7.5f, 90.0f},
       {60.0f, -3.75f, 90.0f},
