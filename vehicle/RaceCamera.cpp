@@ -12,6 +12,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "vehicle/CarController.h"
+#include "vehicle/KartRescue.h"
 
 namespace tw {
 namespace {
@@ -85,9 +86,19 @@ void RaceCamera::LateUpdate() {
     const float stepped = followTime_;
     followTime_ = 0.0f;
     GameObject* t = target.get();
-    if (t != lastTarget_) snap_ = true;
+    if (t != lastTarget_) {
+        snap_ = true;
+        KartRescue* rescue = t ? t->GetComponent<KartRescue>() : nullptr;
+        rescue_ = rescue ? rescue->HandleAs<KartRescue>() : Handle<KartRescue>();
+        rescuesSeen_ = rescue ? rescue->rescues() : 0;
+    }
     lastTarget_ = t;
     if (!t) return;
+    // A rescue puts the kart down elsewhere, under a full cover: cut to it there.
+    if (const KartRescue* rescue = rescue_.get(); rescue && rescue->rescues() != rescuesSeen_) {
+        rescuesSeen_ = rescue->rescues();
+        snap_ = true;
+    }
     const float dt = Time::deltaTime;
     const glm::vec3 at = t->transform.position();
     const float targetYaw = t->transform.yawDegrees();

@@ -5,10 +5,12 @@
 
 namespace tw {
 
+class KartRescue;
+
 // On the object that carries the scene's main Camera: places it relative to the target kart after
 // everything has moved. Chase follows behind and above, Top looks straight down from high up,
 // Cinematic circles the target slowly at a low angle. Chase and Cinematic come in front of any
-// wall between them and the target.
+// wall between them and the target. A rescue of the target (KartRescue) cuts to where it is put.
 class RaceCamera : public Component {
   public:
     enum class ViewMode { Chase, Top, Cinematic };
@@ -61,6 +63,8 @@ class RaceCamera : public Component {
     float Reach(const glm::vec3& from, const glm::vec3& way, float wanted, float dt);
 
     GameObject* lastTarget_ = nullptr;
+    Handle<KartRescue> rescue_;  // the target's, if it has one
+    int rescuesSeen_ = 0;
     bool snap_ = true;
     float yaw_ = 0.0f;
     float eyeHeight_ = 0.0f;

@@ -4,6 +4,7 @@
 
 #include "engine/render/Camera.h"
 #include "tests/vehicle/VehicleTestWorld.h"
+#include "vehicle/KartRescue.h"
 
 namespace tw::testing {
 namespace {
@@ -125,6 +126,25 @@ TEST_F(RaceCameraTest, TheKartOnlyMovesInThePictureOnFramesWhereItMoved) {
     }
     EXPECT_GT(stillFrames, 10) << "frames of 1/60 s over steps of 1/50 s leave some without a step";
     EXPECT_GT(movingFrames, 90);
+}
+
+// A rescue puts the kart down under a full cover, often facing another way: the camera cuts
+// behind it there instead of swinging round after the cover has lifted.
+TEST_F(RaceCameraTest, AKartPutBackByARescueIsFollowedWithACut) {
+    KartRescue* rescue = nullptr;
+    BuildRig();
+    rescue = car->gameObject().AddComponent<KartRescue>();
+    rescue->placeBack = [](KartRescue::Pose* pose) {
+        *pose = {{5.0f, 0.0f, 3.0f}, 180.0f};
+        return true;
+    };
+    car->canControl = true;
+    Run(1.0f);
+    rescue->Request();
+    ASSERT_TRUE(RunUntil(2.0f, [&] { return rescue->rescues() == 1; }));
+    Run(1.0f / 60.0f);
+    EXPECT_NEAR(glm::distance(Eye(), glm::vec3(5.0f, rig->height, 3.0f + rig->distance)), 0.0f, 1e-3f)
+        << "behind the kart on its new heading";
 }
 
 TEST_F(RaceCameraTest, TopLooksStraightDownAndCinematicCirclesLow) {
