@@ -614,6 +614,7 @@ void AIDriver::LookAtRivals(const CarController& car, const WaypointRoute& r) {
     avoiding_ = false;
     blocked_ = false;
     hemmed_ = false;
+    swerving_ = false;
     // A new kart to go round first: the side is chosen afresh.
     if (ways == 0 || inTheWay[0].kart != passing_) passSide_ = 0;
     passing_ = ways > 0 ? inTheWay[0].kart : nullptr;
@@ -659,6 +660,7 @@ void AIDriver::LookAtRivals(const CarController& car, const WaypointRoute& r) {
                 // No faster than lets the swerve tell in time, or else lets it stop short.
                 const float needed = kSwerveLag + 2.0f * std::sqrt(shift / kSwerveAccel);
                 followSpeed_ = std::min(followSpeed_, std::max(slowest + gap / needed, stopping));
+                swerving_ = true;
             }
         } else {
             // No way through: brake to stop short of them, holding the line it is on.
@@ -791,8 +793,9 @@ AIDriver::Command AIDriver::FollowRoute(CarController& car, WaypointRoute& r, fl
     Command c;
     c.steer = SteerTowards(car, aim);
     const float topFraction = 0.8f + 0.2f * skill_;
-    // Behind a kart it can go round, it keeps rolling; before karts that leave no way, it stops.
-    const float follow = std::max(blocked_ ? 0.0f : 2.0f, followSpeed_);
+    // Behind a kart it keeps rolling, unless it leaves no way or the swerve round it is still to
+    // make: then it may stop.
+    const float follow = std::max(blocked_ || swerving_ ? 0.0f : 2.0f, followSpeed_);
     const float wanted = std::min({car.topSpeed() * topFraction, SafeSpeed(car, r), follow});
     const float error = wanted - car.forwardSpeed();
     // Hold the wanted speed on the throttle; more than a little too fast, brake for it.

@@ -173,10 +173,10 @@ class AIDriver : public Component {
     // stops wandering), and whether the karts ahead leave no way through (it may stop for them).
     bool avoiding_ = false;
     bool blocked_ = false;
-    bool brisk_ = false;
-    bool hemmed_ = false;  // too near a kart to swerve round it: it stops, then backs off  // the line moves
-                           // briskly: going round, or making room for a kart alongside
-    int passSide_ = 0;     // the side (-1 left, 1 right) it chose to go round on; kept while it lasts
+    bool brisk_ = false;     // the line moves briskly: going round, or making room for a kart alongside
+    bool hemmed_ = false;    // too near a kart to swerve round it: it stops, then backs off
+    bool swerving_ = false;  // a swerve round a kart in the way is still to make
+    int passSide_ = 0;       // the side (-1 left, 1 right) it chose to go round on; kept while it lasts
     const GameObject* passing_ = nullptr;  // the first kart of those it goes round, only to tell a new one
     // The open road either side of the route where it last looked for walls.
     float roomAt_ = std::numeric_limits<float>::quiet_NaN();
