@@ -97,13 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ViewCase{"far", 0, 10.0f, 1280, 720}, ViewCase{"near", 1, 4.0f, 1280, 720},
                       ViewCase{"far", 0, 10.0f, 2400, 1080}, ViewCase{"near", 1, 4.0f, 2400, 1080},
                       ViewCase{"far", 0, 10.0f, 720, 1280}, ViewCase{"near", 1, 4.0f, 720, 1280},
-                      ViewCase{"far again", 2, 10.0f, 1280, 720}),
+                      ViewCase{"far_again", 2, 10.0f, 1280, 720}),
     [](const auto& info) {
-        std::string name = std::string(info.param.view) + "_" + std::to_string(info.param.w) + "x" +
-                           std::to_string(info.param.h);
-        for (char& ch : name)
-            if (ch == ' ') ch = '_';
-        return name;
+        return std::string(info.param.view) + "_" + std::to_string(info.param.w) + "x" +
+               std::to_string(info.param.h);
     });
 
 }  // namespace
