@@ -436,6 +436,13 @@ double FramePacer::FrameSeconds(double sinceStart, bool visible) {
     return refresh_;
 }
 
+double FramePacer::NextFrameAt(double started, double swapped, bool visible) {
+    if (beat_ < 0.0 || beat_ > started) beat_ = started;
+    const double wait = FrameSeconds(swapped - started, visible);
+    beat_ = wait > 0.0 && beat_ + wait > swapped ? beat_ + wait : swapped;
+    return beat_;
+}
+
 void DesktopRunner::Run(const std::function<bool(long)>& stop) {
     using Clock = std::chrono::steady_clock;
     SDL_DisplayMode mode{};
@@ -443,11 +450,11 @@ void DesktopRunner::Run(const std::function<bool(long)>& stop) {
     const double refreshHz =
         display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0.0;
     FramePacer pacer(refreshHz, vsync_);
-    auto last = Clock::now();
-    // Where the frame now running was due to start. A paced frame waits until the beat after it,
-    // not a whole interval from when it did start, so waking late from one wait does not make
-    // every frame after it late too.
-    auto beat = last;
+    const auto origin = Clock::now();
+    const auto seconds = [origin](Clock::time_point t) {
+        return std::chrono::duration<double>(t - origin).count();
+    };
+    auto last = origin;
     float frameSeconds = 1.0f / 60.0f;
     while (true) {
         const auto started = Clock::now();
@@ -457,16 +464,9 @@ void DesktopRunner::Run(const std::function<bool(long)>& stop) {
         // Drawn to the end before the swap, which may wait for the display.
         renderer_.Finish();
         Present();
-        const double wait = pacer.FrameSeconds(std::chrono::duration<double>(Clock::now() - started).count(),
-                                               window_.IsVisible());
-        const auto next =
-            beat + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
-        if (wait > 0.0 && next > Clock::now()) {
-            std::this_thread::sleep_until(next);
-            beat = next;
-        } else {
-            beat = Clock::now();  // the swap waited, or the frame ran past its beat
-        }
+        const double next = pacer.NextFrameAt(seconds(started), seconds(Clock::now()), window_.IsVisible());
+        std::this_thread::sleep_until(
+            origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(next)));
         const auto now = Clock::now();
         frameSeconds = std::chrono::duration<float>(now - last).count();
         last = now;

@@ -34,9 +34,13 @@ class FramePacer {
     // `refreshHz` is the display's (anything unusable is taken as 60); `vsync` whether the swap
     // says it waits for it.
     FramePacer(double refreshHz, bool vsync);
-    // Given how long the frame took from its start to the swap's return, how long from its start
-    // the loop should wait for (0: go on at once).
+    // Given how long the frame took from its start to the swap's return, how long a frame should
+    // last (0: no longer than it did).
     double FrameSeconds(double sinceStart, bool visible);
+    // Given when a frame started and when its swap came back (seconds on one clock), when the next
+    // frame starts: the frame's beat plus its length, so that waking late from one wait does not
+    // make every frame after it late too; at once when the frame ran past that.
+    double NextFrameAt(double started, double swapped, bool visible);
     double refreshSeconds() const { return refresh_; }
     bool swapWaits() const { return swapWaits_; }
 
@@ -44,6 +48,7 @@ class FramePacer {
     double refresh_;
     bool swapWaits_;
     int earlyFrames_ = 0;
+    double beat_ = -1.0;  // when the frame now running was due to start; below 0 before the first
 };
 
 // Runs the game in its window on the real clock. Before each frame it turns SDL's events into the

@@ -270,6 +270,20 @@ TEST(FramePacer, FramesAreHeldToTheDisplaysRateWhetherOrNotTheSwapWaits) {
             EXPECT_NEAR(wait, c.waits[i] * r, 1e-9) << c.what << ", frame " << i;
         }
     }
+    // Paced frames keep to a steady beat: one that woke late from its wait does not push the ones
+    // after it back, and one that ran long is followed at once.
+    {
+        FramePacer beat(60.0, false);
+        const double r = beat.refreshSeconds();
+        const struct {
+            double started, swapped, next;
+        } frames[] = {{0.0, 0.1 * r, r},
+                      {1.06 * r, 1.2 * r, 2 * r},
+                      {2.03 * r, 3.5 * r, 3.5 * r},
+                      {3.5 * r, 3.6 * r, 4.5 * r}};
+        for (const auto& f : frames)
+            EXPECT_NEAR(beat.NextFrameAt(f.started, f.swapped, true), f.next, 1e-9) << f.started / r;
+    }
     // Hidden, the game goes on slowly; the display's rate is its own, unless it makes no sense.
     FramePacer pacer(144.0, true);
     EXPECT_DOUBLE_EQ(pacer.FrameSeconds(0.001, false), FramePacer::kHiddenFrameSeconds);
