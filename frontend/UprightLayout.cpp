@@ -43,7 +43,7 @@ void UprightLayout::Add(tw::Widget& widget, const Place& upright) {
     if (upright_) Apply(*upright_);
 }
 
-void UprightLayout::Start() {
+void UprightLayout::OnEnable() {
     Update();
 }
 

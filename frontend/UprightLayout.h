@@ -32,7 +32,7 @@ class UprightLayout : public tw::Component {
     // `widget` takes `upright` while the window is upright. A caption child that covered the
     // widget keeps covering it.
     void Add(tw::Widget& widget, const Place& upright);
-    void Start() override;
+    void OnEnable() override;  // a panel shown held upright is laid out before it is drawn
     void Update() override;
 
     bool upright() const { return upright_.value_or(false); }

@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "frontend/MainmenuHandler.h"
+#include "frontend/UprightLayout.h"
 #include "modes/PickUpHelper.h"
 #include "race/ActivateTextWinPannel.h"
 #include "race/AnimationStopGas.h"
@@ -449,6 +450,18 @@ void BuildPanels(Scene& scene, GameObject* canvas, GameManager& gm) {
     UF::ButtonTo(scene, pause, "RestartButton", "RESTART", {0.4f, 0.65f}, {-140, 0}, {240, 70}, &gm,
                  "RestartButton");
     UF::ButtonTo(scene, pause, "HomeButton", "HOME", {0.4f, 0.65f}, {140, 0}, {240, 70}, &gm, "HomeButton");
+    // Held upright the rectangle sits below the content, which then keeps to the middle.
+    auto* upright = pause->AddComponent<UprightLayout>();
+    const struct {
+        const char* name;
+        glm::vec2 anchor, position, size;
+    } centred[] = {{"Title", {0.5f, 0.3f}, {0, 0}, {500, 90}},
+                   {"ResumeButton", {0.5f, 0.5f}, {0, 0}, {260, 70}},
+                   {"RestartButton", {0.5f, 0.65f}, {-140, 0}, {240, 70}},
+                   {"HomeButton", {0.5f, 0.65f}, {140, 0}, {240, 70}}};
+    for (const auto& c : centred)
+        if (GameObject* o = pause->FindChild(c.name))
+            upright->Add(*o->GetComponent<tw::Widget>(), UprightLayout::At(c.anchor, c.position, c.size));
 
     GameObject* offline =
         &UF::Picture(scene, canvas, "ConnectToInternet", "NoticeBack", kCentre, {0, 0}, {620, 260}, kDark)

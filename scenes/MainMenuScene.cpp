@@ -34,7 +34,7 @@
 //   level list    Level1 .. Level29, RandomLevelButton, LevelsBackButton
 //   battle        BattleButton30 .. BattleButton32, BattleBackButton
 //   panels        ProfileCloseButton, StatisticsCloseButton, LeaderboardCloseButton, SettingsCloseButton,
-//                 SoundDropdown, YesButton, NoButton
+//                 SoundToggle (over the SoundDropdown), YesButton, NoButton
 namespace {
 using tw::GameObject;
 using tw::Scene;
@@ -428,6 +428,14 @@ void BuildOverlays(Scene& scene, MenuSceneParts& parts, GameObject* overlayCanva
     dropdown->anchoredPosition = {130, -10};
     dropdown->sizeDelta = {200, 64};
     dropdown->color = kBlue;
+    // A tap steps the drop-down to its other entry; a clear button over it does the same, so the
+    // keyboard focus and a game controller reach the setting as they reach the buttons.
+    tw::Button* toggle = PlainButton(scene, &dropdown->gameObject(), "SoundToggle", "", kCentre, {0, 0},
+                                     dropdown->sizeDelta, menu, kClear);
+    toggle->AddListener([d = H(dropdown)] {
+        if (tw::Dropdown* o = d.get(); o && o->interactable && !o->options.empty())
+            o->SetValue((o->value() + 1) % static_cast<int>(o->options.size()));
+    });
     auto* sound = settings->AddComponent<SoundControl>();
     sound->soundDropdown = H(dropdown);
     tw::Button* close = PlainButton(scene, &box->gameObject(), "SettingsCloseButton", "CLOSE", kBottom,

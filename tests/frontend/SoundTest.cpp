@@ -1,5 +1,6 @@
 // The sound player and the sound setting.
 #include "FrontEndFixture.h"
+#include "frontend/MenuFocus.h"
 #include "frontend/SoundControl.h"
 #include "frontend/SoundsManager.h"
 
@@ -119,4 +120,17 @@ TEST_F(Sound, StoredSettingHoldsFromTheStartAndTheSwitchStoresIt) {
     ASSERT_TRUE(Tap("SettingsButton"));
     runner.StepFrame();
     EXPECT_EQ(Object("SoundDropdown")->GetComponent<tw::Dropdown>()->value(), 1);
+
+    // From the keyboard: the focus reaches the setting, and Enter switches it each time.
+    runner.StepFrames(2);
+    MenuFocus* focus = tw::SceneManager::ActiveScene()->FindObjectOfType<MenuFocus>();
+    ASSERT_NE(focus, nullptr);
+    for (int i = 0; i < 4 && !(focus->focused() && focus->focused()->gameObject().name == "SoundToggle"); ++i)
+        PressKey(tw::KeyCode::Tab);
+    ASSERT_TRUE(focus->focused() && focus->focused()->gameObject().name == "SoundToggle");
+    for (int expected : {1, 0}) {
+        PressKey(tw::KeyCode::Return);
+        EXPECT_EQ(tw::PlayerPrefs::GetInt(PrefKeys::SoundOn), expected);
+        EXPECT_FLOAT_EQ(tw::AudioListener::volume(), static_cast<float>(expected));
+    }
 }
