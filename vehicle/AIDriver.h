@@ -34,9 +34,11 @@ class CornerSpeedTable {
 };
 
 // A computer driver on a kart with a CarController: follows a route with look-ahead steering and
-// corner braking, makes room to overtake, and backs out when stuck; chases a target; or, on the
-// player's kart in an arena, runs from the karts that chase it. It only drives while the
-// controller's canControl is true.
+// corner braking; goes round the karts in its way (one it overtakes, one stopped or slow on the
+// road, turned any way) on the side with room between them and the walls, stops short where they
+// leave no way through, makes room for a kart alongside, and backs out when stuck; chases a
+// target; or, on the player's kart in an arena, runs from the karts that chase it. It only drives
+// while the controller's canControl is true.
 //
 // Chasers of one target share it out: each takes its own side of the target (front, flanks,
 // back, spread evenly), waits there clear of the others, and rams in turn while the target stands
