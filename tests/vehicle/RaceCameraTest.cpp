@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Device.h"
 #include "engine/render/Camera.h"
 #include "tests/vehicle/VehicleTestWorld.h"
 #include "vehicle/KartRescue.h"
@@ -91,6 +92,30 @@ TEST_F(RaceCameraTest, FieldOfViewWidensWithSpeedFromTheMinimum) {
     rig->minimumFov = 70.0f;
     Run(4.0f);
     EXPECT_GT(cam->fieldOfView, 70.0f);
+}
+
+// The field of view is the picture's height on a wide screen. On an upright one the same angle
+// spans the width instead, and the view tilts up so that the picture's lower edge (how much of the
+// kart shows) stays where the wide screen has it.
+TEST_F(RaceCameraTest, AnUprightScreenKeepsTheAngleAcrossAndTheLowerEdgeOfAWideOne) {
+    struct Screen {
+        int w, h;
+    };
+    BuildRig();
+    float wideLowerEdge = 0.0f;
+    for (Screen screen : {Screen{1280, 720}, Screen{720, 1280}, Screen{1080, 2400}}) {
+        Device::SetScreenSize(screen.w, screen.h);
+        rig->Cut();
+        Run(1.0f / 60.0f);
+        const float halfHeight = glm::radians(cam->fieldOfView) * 0.5f;
+        const float halfWidth = std::atan(std::tan(halfHeight) * screen.w / screen.h);
+        const float across = glm::degrees(2.0f * std::min(halfWidth, halfHeight));
+        EXPECT_NEAR(across, rig->minimumFov, 0.1f)
+            << screen.w << "x" << screen.h << ": the narrower side's angle";
+        const float lowerEdge = glm::degrees(std::asin(Look().y) - halfHeight);
+        if (screen.w > screen.h) wideLowerEdge = lowerEdge;
+        EXPECT_NEAR(lowerEdge, wideLowerEdge, 0.1f) << screen.w << "x" << screen.h;
+    }
 }
 
 // The karts move in fixed physics steps, of which a frame may hold none, one or two. The chase
