@@ -51,7 +51,8 @@ struct TrackRun {
 };
 constexpr TrackRun kTracks[] = {{1, 1}, {3, 1}, {6, 1}, {9, 1}, {12, 1}, {15, 1}, {18, 1}, {31, 2}};
 
-// Resident and peak resident memory of this process, and the heap in use, in MB.
+// Resident and peak resident memory of this process, and the heap in use, in MB: the blocks
+// carved from the heap and the big ones given pages of their own (see Window::Create).
 struct MemoryNow {
     double rss = 0, peak = 0, heap = 0;
 };
@@ -64,7 +65,8 @@ MemoryNow Memory() {
         if (key == "VmRSS:" && status >> kb) m.rss = kb / 1024.0;
         if (key == "VmHWM:" && status >> kb) m.peak = kb / 1024.0;
     }
-    m.heap = static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    const struct mallinfo2 heap = mallinfo2();
+    m.heap = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
     return m;
 }
 

@@ -2,11 +2,40 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/Log.h"
 
 namespace tw {
+namespace {
+
+// Blocks at least this big get pages of their own from the system, handed back when freed.
+constexpr int kOwnPagesFrom = 1 << 20;
+
+// A software rasteriser keeps textures, render targets and buffers in the process's own heap,
+// and they come and go: the world's picture is remade whenever the render scale moves, meshes
+// and pictures are built in big temporary arrays. By default glibc raises its threshold for
+// giving a block pages of its own each time such a block is freed, so every later one is carved
+// from the heap, and the holes they leave keep the heap at its high-water mark (some 12 MB in
+// a one-minute race). A fixed threshold keeps big blocks out of the heap. Set once per process,
+// unless the environment already chose one.
+void KeepBigBlocksOutOfTheHeap() {
+#if defined(__GLIBC__)
+    static const bool applied = [] {
+        if (std::getenv("MALLOC_MMAP_THRESHOLD_")) return false;
+        return mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom) == 1;
+    }();
+    (void)applied;
+#endif
+}
+
+}  // namespace
 
 std::unique_ptr<Window> Window::Create(const WindowDesc& desc, std::string* error) {
+    KeepBigBlocksOutOfTheHeap();
     if (desc.offscreen && SDL_WasInit(SDL_INIT_VIDEO) == 0) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("cannot start video: ") + SDL_GetError();

@@ -31,7 +31,9 @@ struct WindowDesc {
 // The game's one window and its GL context. Owns SDL's video subsystem while alive.
 class Window {
   public:
-    // Null (and the reason in `error`) when no window with a usable context can be made.
+    // Null (and the reason in `error`) when no window with a usable context can be made. The first
+    // call also has big heap blocks given pages of their own, which the driver's come-and-go
+    // buffers need to be handed back (see Window.cpp).
     static std::unique_ptr<Window> Create(const WindowDesc& desc, std::string* error = nullptr);
     ~Window();
     Window(const Window&) = delete;

@@ -60,24 +60,42 @@ struct DrawItem {
 };
 
 // Small pictures share atlas pages, so the UI draws them without changing texture; big ones keep
-// a texture of their own.
+// a texture of their own. A page is as wide as it can be but only as tall as its rows, in steps:
+// a race's pictures take a few rows, and each page is held twice (its pixels, to add more
+// pictures, and the driver's mipmapped copy).
 constexpr int kAtlasSide = 1024;
+constexpr int kAtlasHeightStep = 128;
 constexpr int kAtlasPadding = 4;  // edge pixels repeated, so smaller mipmap levels do not bleed
 constexpr int kAtlasLargest = 256;
 
 struct AtlasPage {
-    Image pixels{kAtlasSide, kAtlasSide};
-    Texture texture;
+    Image pixels{kAtlasSide, kAtlasHeightStep};
+    Texture texture;  // remade when the page grows, in place, so pictures keep pointing at it
     int x = 0, y = 0, rowHeight = 0;
     bool dirty = false;
 };
 
 struct Picture {
     const Texture* texture = nullptr;  // null: the name is a plain panel
-    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
     glm::ivec2 size{0};
-    std::unique_ptr<Texture> own;  // when too big for the atlas
+    std::unique_ptr<Texture> own;     // when too big for the atlas
+    const AtlasPage* page = nullptr;  // else the page it is packed into
+    glm::ivec2 at{0};                 // and where on it
+
+    // Where the picture lies in its texture, (u0, v0, u1, v1); the page's height may have grown
+    // since it was placed.
+    glm::vec4 Uv() const {
+        if (!page) return {0.0f, 0.0f, 1.0f, 1.0f};
+        const glm::vec2 side(static_cast<float>(page->pixels.width), static_cast<float>(page->pixels.height));
+        return {at.x / side.x, at.y / side.y, (at.x + size.x) / side.x, (at.y + size.y) / side.y};
+    }
 };
+
+// The page's pixels with `height` rows, the new ones clear.
+void Grow(Image& pixels, int height) {
+    pixels.rgba.resize(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(height) * 4, 0);
+    pixels.height = height;
+}
 
 struct Frustum {
     glm::vec4 planes[6];
@@ -203,8 +221,10 @@ struct SceneRenderer::Impl : public UiMetrics {
         if (!page || page->y + h > kAtlasSide) {
             pages.push_back(std::make_unique<AtlasPage>());
             page = pages.back().get();
-            page->texture = Texture::FromImage(gl, page->pixels, TextureFilter::Mipmapped);
         }
+        if (page->y + h > page->pixels.height)
+            Grow(page->pixels, std::min(kAtlasSide, (page->y + h + kAtlasHeightStep - 1) / kAtlasHeightStep *
+                                                        kAtlasHeightStep));
         const int x0 = page->x + kAtlasPadding, y0 = page->y + kAtlasPadding;
         for (int y = -kAtlasPadding; y < image.height + kAtlasPadding; ++y)
             for (int x = -kAtlasPadding; x < image.width + kAtlasPadding; ++x)
@@ -215,17 +235,21 @@ struct SceneRenderer::Impl : public UiMetrics {
         page->rowHeight = std::max(page->rowHeight, h);
         page->dirty = true;
         p.texture = &page->texture;
-        const float side = static_cast<float>(kAtlasSide);
-        p.uv = {x0 / side, y0 / side, (x0 + image.width) / side, (y0 + image.height) / side};
+        p.page = page;
+        p.at = {x0, y0};
         return true;
     }
 
     void UploadAtlas() {
-        for (auto& page : pages)
-            if (page->dirty && page->texture.IsValid()) {
+        for (auto& page : pages) {
+            if (!page->dirty) continue;
+            page->dirty = false;
+            if (page->texture.IsValid() &&
+                page->texture.Size() == glm::ivec2(page->pixels.width, page->pixels.height))
                 page->texture.Update(page->pixels);
-                page->dirty = false;
-            }
+            else
+                page->texture = Texture::FromImage(gl, page->pixels, TextureFilter::Mipmapped);
+        }
     }
 
     // The texture that holds a picture and where in it; null for a plain panel.
@@ -234,7 +258,7 @@ struct SceneRenderer::Impl : public UiMetrics {
         if (auto it = targets.find(name); it != targets.end())
             return it->second.IsValid() ? &it->second.Color() : nullptr;
         const Picture& p = FindPicture(name);
-        if (uv) *uv = p.uv;
+        if (uv) *uv = p.Uv();
         return p.texture;
     }
 

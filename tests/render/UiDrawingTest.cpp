@@ -1,7 +1,14 @@
 // The UI side of the scene renderer, looked at in the pixels: panels and fills, the looks of
 // buttons, text placement and fitting, clipping, widget kinds the engine does not know, and the 3D
 // labels over objects.
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <stb_image_write.h>
 
 #include "engine/render/Camera.h"
 #include "engine/ui/Widgets.h"
@@ -150,6 +157,50 @@ TEST_F(UiDrawing, LaterWidgetsCoverEarlierOnesWhateverTheirKind) {
         << "black letters over the flag";
     EXPECT_GT(rt::Count(f, {10, 100, 140, 50}, Bright), 50);
     EXPECT_GT(rt::Count(f, {170, 100, 140, 50}, Reddish), 200) << "the second flag's stripes";
+}
+
+TEST_F(UiDrawing, PicturesStayRightAsMoreOfThemFillTheAtlas) {
+    // Big enough that four fill a row of the picture atlas, so the eight take two rows; the
+    // first is drawn alone before the rest arrive.
+    const Pixel colours[] = {{230, 30, 30},  {30, 230, 30},  {30, 30, 230}, {230, 230, 30},
+                             {230, 30, 230}, {30, 230, 230}, {130, 70, 10}, {250, 250, 250}};
+    constexpr int kCount = static_cast<int>(std::size(colours));
+    constexpr int kSide = 200;
+    const auto dir = std::filesystem::temp_directory_path() / ("tw-atlas-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (int i = 0; i < kCount; ++i) {
+        std::vector<unsigned char> rgba;
+        for (int p = 0; p < kSide * kSide; ++p)
+            rgba.insert(rgba.end(),
+                        {static_cast<unsigned char>(colours[i].r), static_cast<unsigned char>(colours[i].g),
+                         static_cast<unsigned char>(colours[i].b), 255});
+        const std::string file = (dir / ("Swatch" + std::to_string(i) + ".png")).string();
+        ASSERT_TRUE(stbi_write_png(file.c_str(), kSide, kSide, 4, rgba.data(), kSide * 4));
+    }
+    renderer->SetSpriteDirectory(dir.string());
+    tw::Image* swatches[kCount] = {};
+    tw::Scene& s = NewScene([&](tw::Scene& scene) {
+        tw::GameObject* c = Canvas(scene);
+        for (int i = 0; i < kCount; ++i) {
+            swatches[i] = Add<tw::Image>(scene, c, {10.0f + 38.0f * i, 10}, {30, 30}, "Swatch");
+            swatches[i]->sprite = "Swatch" + std::to_string(i);
+            swatches[i]->gameObject().SetActive(i == 0);
+        }
+    });
+    const auto shows = [&](const tw::FramePixels& f, int i) {
+        const Pixel want = colours[i];
+        return rt::Count(f, {18 + 38 * i, 18, 14, 14}, [&](Pixel p) { return rt::Near(p, want, 12); }) ==
+               14 * 14;
+    };
+    EXPECT_TRUE(shows(Draw(s), 0));
+    for (tw::Image* w : swatches) w->gameObject().SetActive(true);
+    const tw::FramePixels f = Draw(s);
+    std::filesystem::remove_all(dir);
+    for (int i = 0; i < kCount; ++i) EXPECT_TRUE(shows(f, i)) << "swatch " << i;
+    // Two rows of pictures take a part of a page, and only that part is held.
+    const std::size_t fullPage = 1024u * 1024u * 4u;
+    EXPECT_GT(renderer->Memory().atlasCpuBytes, 0u);
+    EXPECT_LT(renderer->Memory().atlasCpuBytes, fullPage);
 }
 
 TEST_F(UiDrawing, ScrollAreasAndMasksClipTheirContentAndBareContainersDrawNothing) {
