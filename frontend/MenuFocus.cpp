@@ -25,6 +25,12 @@ bool OnTop(tw::Scene& scene, const tw::Widget& w) {
     const tw::Widget* hit = tw::UiSystem::HitTest(scene, w.ScreenRect().center());
     return hit && Within(hit->gameObject(), w.gameObject());
 }
+
+bool Typing(tw::Scene& scene) {
+    for (tw::InputField* f : scene.FindObjectsOfType<tw::InputField>())
+        if (f->focused() && f->isActiveAndEnabled()) return true;
+    return false;
+}
 }  // namespace
 
 std::vector<tw::Button*> MenuFocus::Pressable(tw::Scene& scene) {
@@ -150,7 +156,8 @@ void MenuFocus::Update() {
         current = PickDefault(candidates);
         Focus(current);
     }
-    if (!keyUsed) return;
+    const bool typed = typedLastFrame_ || Typing(gameObject().scene());
+    if (!keyUsed || typed) return;
     if (hiddenByPointer_) {
         // The first key after the mouse only shows where the focus is.
         hiddenByPointer_ = false;
@@ -174,6 +181,8 @@ void MenuFocus::Update() {
 }
 
 void MenuFocus::LateUpdate() {
+    // Only while the focus works: a race running under its own scene pays for no search.
+    typedLastFrame_ = focused_.get() && Typing(gameObject().scene());
     tw::Button* b = focused_.get();
     tw::Canvas* own = gameObject().GetComponentInParent<tw::Canvas>();
     const bool show = b && own && !hiddenByPointer_ && b->isActiveAndEnabled();

@@ -515,6 +515,9 @@ void LayOutUpright(MenuSceneParts& parts, GameObject* overlay) {
                     P::At(kCentre, {0, (static_cast<float>(k++) - 1.0f) * 250.0f}, {440, 220}));
     }
 
+    // The random choice in the corner opposite BACK, not pressed against it.
+    put(parts.levelSelectionScreen, "RandomLevelButton", P::At(kBottomRight, {-24, -24}, {260, 76}));
+
     // The garage and the player's screens fill the height above their BACK buttons.
     put(parts.garagePanel, "GarageContent", P::Fill(0, 120));
     // Clear of the title as the banner pushes it down, and of the arrows either side.

@@ -105,6 +105,14 @@ ProfileHandler* ProfileScreenBuilder::BuildProfile(tw::Scene& scene, GameObject&
     field->placeholder = "Type your name";
     field->color = glm::vec4(0.92f, 0.94f, 1.0f, 1.0f);
     profile->user = UF::Handle(field);
+    // A clear button over the field starts typing in it, as a tap does, so the keyboard focus and
+    // a game controller reach the name too.
+    auto* type = scene.CreateObject("UserFieldButton", fieldObject)->AddComponent<tw::Button>();
+    type->Stretch();
+    type->color = glm::vec4(0.0f);
+    type->AddListener([f = field->HandleAs<tw::InputField>()] {
+        if (tw::InputField* o = f.get()) o->Focus();
+    });
     UF::ButtonTo(scene, &card->gameObject(), "UsernameOk", "OK", {0.5f, 0.0f}, {150, 450}, {90, 60}, profile,
                  "UsernameUpdae");
     // Enter in the field confirms as the button does.

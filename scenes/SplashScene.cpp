@@ -9,6 +9,7 @@
 #include "frontend/MenuFocus.h"
 #include "frontend/SoundsManager.h"
 #include "frontend/SplashManager.h"
+#include "frontend/UprightLayout.h"
 #include "notifications/NotificationsObject.h"
 #include "race/ContentLoader.h"
 #include "race/RaceOptions.h"
@@ -49,7 +50,8 @@ void BuildSplashScene(tw::Scene& scene) {
     BuildSurvivors(scene);
 
     GameObject* canvas = scene.CreateObject("Canvas");
-    canvas->AddComponent<tw::Canvas>()->fitReference = true;
+    auto* canvasComponent = canvas->AddComponent<tw::Canvas>();
+    canvasComponent->fitReference = true;
     // Behind the picture: the title and the bar that fills while the menu is on its way.
     UF::FullPanel(scene, canvas, "Background", glm::vec4(0.04f, 0.05f, 0.12f, 1.0f));
     tw::Text* title =
@@ -73,6 +75,14 @@ void BuildSplashScene(tw::Scene& scene) {
                                  {900, 90}, 72, glm::vec4(1.0f));
     studio->bold = true;
     UF::Label(scene, &splash->gameObject(), "Presents", "presents", kCentre, {0, 160}, {400, 44}, 34);
+
+    // Held upright the canvas is as wide as the title lines, not a landscape window shrunk.
+    auto* upright = canvas->AddComponent<UprightLayout>();
+    upright->canvases = {canvasComponent->HandleAs<tw::Canvas>()};
+    upright->Add(*title, UprightLayout::At(kCentre, {0, -70}, {680, 130}));
+    for (GameObject* line : {canvas->FindChild("Tagline"), &studio->gameObject()})
+        if (auto* w = line ? line->GetComponent<tw::Widget>() : nullptr)
+            upright->Add(*w, UprightLayout::At(kCentre, w->anchoredPosition, {680, w->sizeDelta.y}));
 
     auto* manager = scene.CreateObject("SplashManager")->AddComponent<SplashManager>();
     manager->Splash = splash->gameObject().handle();

@@ -110,7 +110,8 @@ class InputField : public Widget {
     void SetText(const std::string& t);  // keeps the limit and valid UTF-8, notifies on change
     void EndEdit();
     bool focused() const { return focused_; }
-    void OnPointerClick(const PointerEvent&) override { focused_ = true; }
+    void Focus() { focused_ = true; }  // starts typing in the field, as a tap on it does
+    void OnPointerClick(const PointerEvent&) override { Focus(); }
 
   private:
     std::string text_;
