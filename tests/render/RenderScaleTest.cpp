@@ -253,9 +253,11 @@ TEST_F(ScaledDrawing, TheAutomaticScaleCountsAFramesWorkAndNotTheWaitAfterIt) {
         box->AddComponent<tw::MeshRenderer>()->mesh =
             std::make_shared<const tw::MeshData>(tw::MeshBuilder::Box(glm::vec3(2.0f), {1, 0, 0, 1}));
     });
-    // A budget that a small window's frame is far inside, and that the wait alone runs over.
-    constexpr double budget = 40.0;
-    constexpr auto wait = std::chrono::milliseconds(50);
+    // A budget that a small window's frame is far inside even on a busy machine (a few of its
+    // frames may take tens of milliseconds while other tests run), and that the wait alone runs
+    // over.
+    constexpr double budget = 120.0;
+    constexpr auto wait = std::chrono::milliseconds(150);
     tw::RenderScale& scale = renderer->Scale();
     scale.SetAutomatic(budget);
     for (int i = 0; i < tw::RenderScale::kWindow; ++i) {
