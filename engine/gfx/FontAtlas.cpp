@@ -135,7 +135,8 @@ uint32_t FontAtlas::CodepointOf(int slot) {
 bool FontAtlas::Build(const std::string& regularPath, const std::string& boldPath, int bakeSize) {
     built_ = false;
     glyphs_ = {};
-    pixels_ = Image();
+    coverage_.clear();
+    width_ = height_ = 0;
     bakeSize_ = std::clamp(bakeSize, 8, 128);
     lineHeight_ = static_cast<float>(bakeSize_) * 1.17f;
     if (TTF_Init() != 0) {
@@ -186,13 +187,15 @@ bool FontAtlas::Build(const std::string& regularPath, const std::string& boldPat
     }
     int height = 64;
     while (height < y + shelf + kPadding) height *= 2;
-    pixels_ = Image(kAtlasWidth, height, {255, 255, 255, 0});
+    width_ = kAtlasWidth;
+    height_ = height;
+    coverage_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
     for (const Bitmap& b : bitmaps) {
         const Glyph& g = glyphs_[static_cast<size_t>(b.face)][static_cast<size_t>(b.slot)];
         for (int row = 0; row < b.height; ++row)
-            for (int col = 0; col < b.width; ++col)
-                pixels_.rgba[(static_cast<size_t>(g.rect.y + row) * kAtlasWidth + g.rect.x + col) * 4 + 3] =
-                    b.alpha[static_cast<size_t>(row) * b.width + col];
+            std::copy_n(
+                b.alpha.begin() + static_cast<std::ptrdiff_t>(row) * b.width, b.width,
+                coverage_.begin() + static_cast<std::ptrdiff_t>(g.rect.y + row) * kAtlasWidth + g.rect.x);
     }
     built_ = true;
     return true;

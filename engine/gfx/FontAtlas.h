@@ -8,8 +8,6 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/gfx/Image.h"
-
 namespace tw {
 
 enum class FontFace { Regular = 0, Bold = 1 };
@@ -22,8 +20,8 @@ struct Glyph {
 };
 
 // Both faces of the game's font (ASCII, Latin-1 and a few typographic marks) baked at one large size into one
-// RGBA picture (white, coverage in alpha) that is drawn scaled down. Needs no GL context, so text can be
-// measured headless.
+// picture of coverage (one byte a pixel; the ink is white) that is drawn scaled down. Needs no GL context,
+// so text can be measured headless.
 class FontAtlas {
   public:
     static std::string DefaultRegularPath();
@@ -34,7 +32,15 @@ class FontAtlas {
     bool Build(const std::string& regularPath = DefaultRegularPath(),
                const std::string& boldPath = DefaultBoldPath(), int bakeSize = 48);
     bool IsBuilt() const { return built_; }
-    const Image& Pixels() const { return pixels_; }
+    // Coverage, rows from the top, Width() x Height() bytes.
+    const std::vector<uint8_t>& Coverage() const { return coverage_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // 0 outside the atlas.
+    uint8_t CoverageAt(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+        return coverage_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+    }
     int BakeSize() const { return bakeSize_; }
 
     // Characters the atlas lacks come back as '?'.
@@ -54,7 +60,9 @@ class FontAtlas {
     bool built_ = false;
     int bakeSize_ = 48;
     float lineHeight_ = 56.0f;  // at the bake size
-    Image pixels_;
+    std::vector<uint8_t> coverage_;
+    int width_ = 0;
+    int height_ = 0;
     std::array<std::array<Glyph, kGlyphCount>, 2> glyphs_{};
 };
 

@@ -71,7 +71,9 @@ Renderer2D::Renderer2D(const GlContext& context, const FontAtlas& font)
     uCopyScale_ = copy_->Uniform("uScale");
     uCopyTexture_ = copy_->Uniform("uTexture");
     white_ = Texture::FromImage(gl_, Image(1, 1, {255, 255, 255, 255}), TextureFilter::Nearest);
-    if (font_.IsBuilt()) atlas_ = Texture::FromImage(gl_, font_.Pixels(), TextureFilter::Mipmapped);
+    if (font_.IsBuilt())
+        atlas_ = Texture::FromCoverage(gl_, font_.Width(), font_.Height(), font_.Coverage(),
+                                       TextureFilter::Mipmapped);
 
     gl_.GenVertexArrays(1, &vao_);
     gl_.GenBuffers(1, &vbo_);
@@ -185,7 +187,7 @@ void Renderer2D::DrawText(std::string_view utf8, glm::vec2 anchor, const TextSty
         glm::vec4 uv;
     };
     std::vector<Quad> quads;
-    const glm::vec2 atlasSize(font_.Pixels().width, font_.Pixels().height);
+    const glm::vec2 atlasSize(font_.Width(), font_.Height());
     for (size_t l = 0; l < lines.size(); ++l) {
         const float width = font_.LineWidth(lines[l], style.size, style.face);
         float pen = anchor.x;

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include <glm/vec2.hpp>
 
 #include "engine/gfx/GlFunctions.h"
@@ -20,6 +23,11 @@ class Texture {
     Texture() = default;
     static Texture FromImage(const GlFunctions& gl, const Image& image,
                              TextureFilter filter = TextureFilter::Linear);
+    // One byte a texel, `width` x `height` of them, rows from the top, read as white with that
+    // alpha (a font's coverage): a quarter of the memory of the same picture in RGBA.
+    static Texture FromCoverage(const GlFunctions& gl, int width, int height,
+                                const std::vector<uint8_t>& coverage,
+                                TextureFilter filter = TextureFilter::Linear);
     // Storage only (contents undefined), rows bottom-up as GL renders them: render targets.
     static Texture Blank(const GlFunctions& gl, int width, int height,
                          TextureFilter filter = TextureFilter::Linear, TexelOrder order = TexelOrder::Rgba);
@@ -29,7 +37,7 @@ class Texture {
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    // Replaces the pixels; the image must have the texture's size.
+    // Replaces the pixels of an RGBA texture; the image must have the texture's size.
     bool Update(const Image& image);
     void Destroy();
     bool IsValid() const { return id_ != 0; }
@@ -45,6 +53,7 @@ class Texture {
     int height_ = 0;
     bool bottomUp_ = false;
     bool mipmapped_ = false;
+    bool coverage_ = false;
 };
 
 }  // namespace tw

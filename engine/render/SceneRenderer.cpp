@@ -433,7 +433,7 @@ struct SceneRenderer::Impl : public UiMetrics {
                 case UiDrawCommand::Kind::Rect:
                     return &font;  // any stable address: the plain white texture
                 case UiDrawCommand::Kind::Text:
-                    return &font.Pixels();
+                    return &font.Coverage();
                 case UiDrawCommand::Kind::Picture:
                     return FindTexture(c.name);
                 case UiDrawCommand::Kind::Clip:
@@ -781,9 +781,8 @@ SceneRenderer::MemoryUse SceneRenderer::Memory() const {
         if (picture.own) m.textureBytes += mipmapped(rgba(picture.own->Size()));
     for (const auto& [name, target] : impl_->targets) m.targetBytes += 2 * rgba(target.Size());
     if (impl_->sceneTarget.IsValid()) m.targetBytes += 2 * rgba(impl_->sceneTarget.Size());
-    const Image& font = impl_->font.Pixels();
-    m.fontCpuBytes = rgba({font.width, font.height});
-    m.fontGpuBytes = mipmapped(m.fontCpuBytes);
+    m.fontCpuBytes = impl_->font.Coverage().size();
+    m.fontGpuBytes = mipmapped(m.fontCpuBytes);  // one byte a texel there too
     return m;
 }
 

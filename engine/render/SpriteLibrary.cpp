@@ -388,14 +388,13 @@ Image Digit(char digit, const FontAtlas* font) {
         return p.image;
     }
     const Glyph& g = font->Find(static_cast<uint32_t>(digit), FontFace::Bold);
-    const Image& atlas = font->Pixels();
     const float scale = std::min((s - 12.0f) / std::max(1, g.rect.z), (s - 12.0f) / std::max(1, g.rect.w));
     const float ox = (s - g.rect.z * scale) * 0.5f, oy = (s - g.rect.w * scale) * 0.5f;
     auto coverage = [&](float x, float y) {
         const int ax = g.rect.x + static_cast<int>((x - ox) / scale);
         const int ay = g.rect.y + static_cast<int>((y - oy) / scale);
         if (x < ox || y < oy || ax >= g.rect.x + g.rect.z || ay >= g.rect.y + g.rect.w) return 0.0f;
-        return atlas.At(ax, ay).a / 255.0f;
+        return font->CoverageAt(ax, ay) / 255.0f;
     };
     for (int y = 0; y < s; ++y)
         for (int x = 0; x < s; ++x) {
@@ -447,7 +446,6 @@ void Lettering(Painter& p, const std::string& text, glm::vec4 box, const FontAtl
     const float scale = std::min(box.w / (bake * 1.15f), box.z / std::max(1.0f, width));
     const float x0 = box.x + (box.z - width * scale) * 0.5f,
                 top = box.y + (box.w - bake * 1.15f * scale) * 0.5f;
-    const Image& atlas = font->Pixels();
     for (int pass = 0; pass < 2; ++pass) {
         float pen = x0;
         for (char ch : text) {
@@ -463,7 +461,7 @@ void Lettering(Painter& p, const std::string& text, glm::vec4 box, const FontAtl
                             const int ax = static_cast<int>((x + dx + 0.5f - gx) / scale);
                             const int ay = static_cast<int>((y + dy + 0.5f - gy) / scale);
                             if (ax < 0 || ay < 0 || ax >= g.rect.z || ay >= g.rect.w) continue;
-                            cover = std::max(cover, atlas.At(g.rect.x + ax, g.rect.y + ay).a / 255.0f);
+                            cover = std::max(cover, font->CoverageAt(g.rect.x + ax, g.rect.y + ay) / 255.0f);
                         }
                     if (cover > 0.0f)
                         p.Blend(

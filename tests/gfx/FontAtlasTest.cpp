@@ -49,15 +49,16 @@ TEST_F(FontAtlasTest, LatinOneAndCommonMarksAreBakedTheRestFallsBackToAQuestionM
 }
 
 TEST_F(FontAtlasTest, GlyphInkSitsInsideTheAtlasWithoutOverlap) {
-    const Image& atlas = font_->Pixels();
+    const int width = font_->Width(), height = font_->Height();
+    ASSERT_EQ(font_->Coverage().size(), static_cast<size_t>(width) * height);
     std::vector<glm::ivec4> rects;
     for (FontFace face : {FontFace::Regular, FontFace::Bold})
         for (uint32_t cp = 33; cp < 256; ++cp) {
             const Glyph& g = font_->Find(cp, face);
             if (g.rect.z == 0) continue;
             EXPECT_GE(g.rect.x, 0);
-            EXPECT_LE(g.rect.x + g.rect.z, atlas.width);
-            EXPECT_LE(g.rect.y + g.rect.w, atlas.height);
+            EXPECT_LE(g.rect.x + g.rect.z, width);
+            EXPECT_LE(g.rect.y + g.rect.w, height);
             rects.push_back(g.rect);
         }
     std::sort(rects.begin(), rects.end(),
@@ -69,14 +70,11 @@ TEST_F(FontAtlasTest, GlyphInkSitsInsideTheAtlasWithoutOverlap) {
             const bool apart = a.x + a.z <= b.x || b.x + b.z <= a.x || a.y + a.w <= b.y || b.y + b.w <= a.y;
             ASSERT_TRUE(apart) << i << " overlaps " << j;
         }
-    // The ink is white with coverage in alpha, so scaling never darkens the edges.
-    bool allWhite = true;
-    for (size_t i = 0; i < atlas.rgba.size(); i += 4)
-        allWhite = allWhite && atlas.rgba[i] == 255 && atlas.rgba[i + 1] == 255 && atlas.rgba[i + 2] == 255;
-    EXPECT_TRUE(allWhite);
     const Glyph& bar = font_->Find('I', FontFace::Bold);
-    EXPECT_EQ(atlas.At(bar.rect.x + bar.rect.z / 2, bar.rect.y + bar.rect.w / 2).w, 255);
-    EXPECT_EQ(atlas.At(0, 0).w, 0);
+    EXPECT_EQ(font_->CoverageAt(bar.rect.x + bar.rect.z / 2, bar.rect.y + bar.rect.w / 2), 255);
+    EXPECT_EQ(font_->CoverageAt(0, 0), 0);
+    EXPECT_EQ(font_->CoverageAt(-1, 0), 0);
+    EXPECT_EQ(font_->CoverageAt(width, height - 1), 0);
 }
 
 TEST(FontAtlasMissing, FailsWithOneErrorAndStillMeasures) {
