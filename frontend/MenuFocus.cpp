@@ -73,7 +73,9 @@ tw::Button* MenuFocus::Neighbour(const std::vector<tw::Button*>& candidates, con
 MenuFocus* MenuFocus::AddTo(tw::Scene& scene, std::vector<std::string> preferred,
                             std::vector<std::string> activeWith) {
     tw::GameObject* canvas = scene.CreateObject("FocusCanvas");
-    canvas->AddComponent<tw::Canvas>()->sortingOrder = 100;
+    // Over every other canvas, the ads' and the consent form's included: the frame is seen
+    // round whichever button has the focus.
+    canvas->AddComponent<tw::Canvas>()->sortingOrder = kFocusSortingOrder;
     auto* focus = scene.CreateObject("MenuFocus", canvas)->AddComponent<MenuFocus>();
     focus->preferred = std::move(preferred);
     focus->activeWith = std::move(activeWith);
@@ -81,12 +83,14 @@ MenuFocus* MenuFocus::AddTo(tw::Scene& scene, std::vector<std::string> preferred
 }
 
 void MenuFocus::Start() {
-    for (int i = 0; i < 4; ++i) {
-        tw::GameObject* o =
-            gameObject().scene().CreateObject("FocusEdge" + std::to_string(i + 1), &gameObject());
+    // Four bright edges, each over a dark one a little wider, so the frame shows on a white card
+    // as well as on the dark menus.
+    for (int i = 0; i < 8; ++i) {
+        tw::GameObject* o = gameObject().scene().CreateObject(
+            (i < 4 ? "FocusRim" : "FocusEdge") + std::to_string(i % 4 + 1), &gameObject());
         auto* edge = o->AddComponent<tw::Image>();
         edge->SetAnchor({0.0f, 0.0f});
-        edge->color = frameColour;
+        edge->color = i < 4 ? rimColour : frameColour;
         o->SetActive(false);
         edges_.push_back(edge->HandleAs<tw::Image>());
     }
@@ -191,15 +195,18 @@ void MenuFocus::LateUpdate() {
     if (!show) return;
     const float scale = std::max(0.01f, own->ScaleFactor());
     const tw::Rect r = b->ScreenRect();
-    const float x = r.x / scale - thickness, y = r.y / scale - thickness;
-    const float w = r.width / scale + thickness * 2, h = r.height / scale + thickness * 2;
-    const glm::vec4 places[4] = {{x, y, w, thickness},
-                                 {x, y + h - thickness, w, thickness},
-                                 {x, y, thickness, h},
-                                 {x + w - thickness, y, thickness, h}};
-    for (int i = 0; i < 4; ++i)
-        if (tw::Image* edge = edges_[static_cast<size_t>(i)].get()) {
-            edge->anchoredPosition = {places[i].x, places[i].y};
-            edge->sizeDelta = {places[i].z, places[i].w};
-        }
+    for (int ring = 0; ring < 2; ++ring) {
+        // The rim reaches a third of the thickness past the edge on both sides.
+        const float t = ring == 0 ? thickness * 5.0f / 3.0f : thickness,
+                    grow = ring == 0 ? thickness / 3.0f : 0.0f;
+        const float x = r.x / scale - thickness - grow, y = r.y / scale - thickness - grow;
+        const float w = r.width / scale + (thickness + grow) * 2,
+                    h = r.height / scale + (thickness + grow) * 2;
+        const glm::vec4 places[4] = {{x, y, w, t}, {x, y + h - t, w, t}, {x, y, t, h}, {x + w - t, y, t, h}};
+        for (int i = 0; i < 4; ++i)
+            if (tw::Image* edge = edges_[static_cast<size_t>(ring * 4 + i)].get()) {
+                edge->anchoredPosition = {places[i].x, places[i].y};
+                edge->sizeDelta = {places[i].z, places[i].w};
+            }
+    }
 }

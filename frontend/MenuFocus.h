@@ -24,8 +24,10 @@ class MenuFocus : public tw::Component {
     // When set, the focus works only while one of these objects is active (the race's panels,
     // where the arrows are not steering).
     std::vector<std::string> activeWith;
+    static constexpr int kFocusSortingOrder = 40000;  // above the ad and consent overlays
     float thickness = 5.0f;
     glm::vec4 frameColour{1.0f, 0.95f, 0.55f, 1.0f};
+    glm::vec4 rimColour{0.05f, 0.05f, 0.1f, 0.9f};
 
     void Start() override;
     void Update() override;

@@ -168,9 +168,18 @@ class MenuLayout : public rt::RenderTest, public ::testing::WithParamInterface<S
         for (MenuFocus* f : scene.FindObjectsOfType<MenuFocus>()) focus = f;
         ASSERT_NE(focus, nullptr) << screen;
         std::set<const tw::Button*> reached;
+        const tw::Canvas* frameCanvas = focus->gameObject().GetComponentInParent<tw::Canvas>();
+        ASSERT_NE(frameCanvas, nullptr);
         for (size_t i = 0; i < pressable.size() + 2; ++i) {
             PressKey(tw::KeyCode::Tab);
-            if (focus->focused()) reached.insert(focus->focused());
+            const tw::Button* b = focus->focused();
+            if (!b) continue;
+            reached.insert(b);
+            // The frame is drawn over the button it marks, not hidden under the button's canvas.
+            if (const tw::Canvas* own = b->canvas()) {
+                EXPECT_GT(frameCanvas->sortingOrder, own->sortingOrder)
+                    << screen << ": the focus frame is drawn under " << b->gameObject().name;
+            }
         }
         for (const tw::Button* b : pressable) {
             if (b->gameObject().GetComponentInParent<tw::ScrollRect>()) continue;
