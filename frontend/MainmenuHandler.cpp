@@ -17,6 +17,8 @@
 #include "frontend/SoundsManager.h"
 #include "race/GameManager.h"
 #include "race/PlayerData.h"
+#include "sdk/ads/AdLayer.h"
+#include "sdk/ads/Consent.h"
 
 int MainmenuHandler::levelSelected = 5;
 int MainmenuHandler::Mode = 0;
@@ -136,6 +138,9 @@ void MainmenuHandler::Update() {
     if (!BackKeyDown()) return;
     // Under a loading screen the launch is under way and nothing answers the back key.
     if (launching_ || ActiveInHierarchy(loadingScreen) || ActiveInHierarchy(MulloadingScreen)) return;
+    // A full-screen ad or the consent form over the menu is the ad network's own screen: on a
+    // phone the back key is its, and an exit prompt opened behind it would wait there unseen.
+    if (sdk::ads::AdLayer::OverlayUp() || sdk::ads::ConsentForm::Overlay()) return;
     // With the prompt open, the back key answers "no", as the prompt's own button does.
     if (ActiveInHierarchy(QuitPannell)) {
         Show(QuitPannell, false);

@@ -3,6 +3,7 @@
 #include "FrontEndFixture.h"
 #include "ads/GoogleAdMobController.h"
 #include "race/GameManager.h"
+#include "sdk/ads/Consent.h"
 
 namespace {
 void Store(const char* key, int value) {
@@ -114,6 +115,22 @@ TEST_F(FrontEnd, BackKeyUnderALoadingScreenDoesNothing) {
     EXPECT_TRUE(Shown("LoadingScreen"));
     // And the loading screen takes every tap.
     EXPECT_EQ(PressableButton("ExitButton"), nullptr);
+}
+
+// The consent form over the main screen is the ad network's: the back key opens no exit prompt
+// hidden behind it, and once the form is answered the back key works again.
+TEST_F(FrontEnd, BackKeyUnderTheConsentFormOpensNoHiddenExitPrompt) {
+    OpenMenu();
+    std::make_shared<sdk::ads::ConsentForm>()->Show(nullptr);
+    runner.StepFrame();
+    ASSERT_NE(sdk::ads::ConsentForm::Overlay(), nullptr);
+    PressKey(tw::KeyCode::Escape);
+    EXPECT_FALSE(Shown("QuitPanel"));
+    ASSERT_TRUE(Tap("ConsentNoButton"));
+    runner.StepFrames(2);
+    ASSERT_EQ(sdk::ads::ConsentForm::Overlay(), nullptr);
+    PressKey(tw::KeyCode::Escape);
+    EXPECT_TRUE(Shown("QuitPanel"));
 }
 
 TEST_F(FrontEnd, EveryFifthExitPressAsksForAnInterstitialCountedAcrossStarts) {
