@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -17,6 +18,9 @@
 #include "sdk/ads/Consent.h"
 
 namespace {
+// A finger of its own, apart from the window's mouse and real fingers.
+constexpr int kTapFinger = 90;
+
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -75,7 +79,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
             return std::nullopt;
         };
         if (w.size() != 4 || Lower(w[0]) != "at")
-            return fail("expected: at SECONDS click NAME | key KEY | focus on|off");
+            return fail("expected: at SECONDS click NAME | key KEY | tap X,Y | focus on|off");
         Command c;
         c.line = number;
         const char* first = w[1].data();
@@ -92,6 +96,18 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, std::stri
             const auto key = KeyFromName(w[3]);
             if (!key) return fail("unknown key \"" + w[3] + "\"");
             c.key = *key;
+        } else if (verb == "tap") {
+            // A finger (or the mouse) down and up again at a point of the window, in pixels.
+            c.kind = Kind::Tap;
+            const size_t comma = w[3].find(',');
+            float x = -1.0f, y = -1.0f;
+            const char* end = w[3].data() + w[3].size();
+            const bool ok = comma != std::string::npos &&
+                            std::from_chars(w[3].data(), w[3].data() + comma, x).ptr == w[3].data() + comma &&
+                            std::from_chars(w[3].data() + comma + 1, end, y).ptr == end && std::isfinite(x) &&
+                            std::isfinite(y) && x >= 0 && y >= 0;
+            if (!ok) return fail("tap takes a point X,Y in window pixels");
+            c.position = {x, y};
         } else if (verb == "focus") {
             c.kind = Kind::Focus;
             const std::string state = Lower(w[3]);
@@ -137,6 +153,8 @@ void InputScript::BindKey(tw::KeyCode key, std::vector<std::string> buttons) {
 void InputScript::BeforeFrame(double now) {
     for (tw::KeyCode key : held_) tw::Input::FeedKey(key, false);
     held_.clear();
+    for (glm::vec2 p : touching_) tw::Input::FeedTouch(kTapFinger, tw::TouchPhase::Ended, p);
+    touching_.clear();
     while (next_ < commands_.size() && commands_[next_].at <= now + 1e-9) Run(commands_[next_++]);
 }
 
@@ -162,6 +180,12 @@ void InputScript::Run(const Command& c) {
             break;
         case Kind::Focus:
             tw::Engine::SetFocus(c.focus);
+            break;
+        case Kind::Tap:
+            tw::Input::FeedTouch(kTapFinger, tw::TouchPhase::Began, c.position);
+            touching_.push_back(c.position);
+            tw::Log::Info("script: tap " + std::to_string(static_cast<int>(c.position.x)) + "," +
+                          std::to_string(static_cast<int>(c.position.y)));
             break;
         case Kind::Ad: {
             sdk::ads::AdOverlay* ad = sdk::ads::AdLayer::Overlay();

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/Input.h"
 
 // Timed input for tests and automation, one command a line, at seconds of real frame time since
@@ -18,13 +20,14 @@
 // name, or one that cannot be pressed there, is logged as an error line and the run goes on.
 class InputScript {
   public:
-    enum class Kind { Click, Key, Focus, Ad, Consent };
+    enum class Kind { Click, Key, Focus, Ad, Consent, Tap };
     struct Command {
         double at = 0.0;
         Kind kind = Kind::Click;
         std::string target;  // button name
         tw::KeyCode key = tw::KeyCode::None;
         bool focus = true;
+        glm::vec2 position{0.0f};  // a tap's point in window pixels, from the top left
         int line = 0;
     };
 
@@ -47,5 +50,6 @@ class InputScript {
     std::vector<Command> commands_;
     std::vector<std::pair<tw::KeyCode, std::vector<std::string>>> bindings_;
     std::vector<tw::KeyCode> held_;
+    std::vector<glm::vec2> touching_;  // taps that lift in the next frame
     size_t next_ = 0;
 };

@@ -109,6 +109,20 @@ TEST(FrontEndRun, ADoubleTapOnABattleCountsOneBattle) {
     EXPECT_NE(r.run.out.find("BattleButton30 cannot be pressed now"), std::string::npos);
 }
 
+// The mouse (or a finger) alone on a phone held upright: taps at the upright layout's places go
+// from the main screen through the garage and the mode choice to the level list.
+TEST(FrontEndRun, TapsAloneOnAnUprightPhoneReachTheLevelList) {
+    const ScriptRun r = RunScript("at 13.0 tap 360,794\nat 13.5 tap 576,1214\nat 14 tap 360,510\n", 60 * 15,
+                                  "--window 720x1280");
+    ASSERT_EQ(r.run.status, 0) << r.run.out;
+    EXPECT_EQ(r.ui["scene"], "Mainmenu");
+    EXPECT_TRUE(Has(r.ui["panels"], "LevelSelectionScreen")) << r.ui["panels"].dump();
+    std::string error;
+    EXPECT_FALSE(InputScript::Parse("at 3 tap 640\n", error));
+    EXPECT_NE(error.find("tap takes a point X,Y"), std::string::npos) << error;
+    EXPECT_FALSE(InputScript::Parse("at 3 tap -5,20\n", error));
+}
+
 TEST(FrontEndRun, RandomThenHomeThenLevelOneWonCountsTheWin) {
     const ScriptRun r =
         RunScript(kToLevelList +
