@@ -527,21 +527,22 @@ void LayOutUpright(MenuSceneParts& parts, GameObject* overlay) {
     put(parts.profilePanel, "ProfilePanelContent", P::Fill(0, 110));
     put(parts.statisticsPanel, "StatisticsPanelContent", P::Fill(0, 110));
     put(parts.leaderboardPanel, "LeaderboardPanelContent", P::Fill(0, 110));
-    // The profile's card over its two choosers; each card clear of the banner at the top.
+    // The profile's card over its two choosers, each card centred and clear of the banner at the
+    // top (75 units tall on a phone, 100 on an upright tablet's wider canvas).
     GameObject* profile = parts.profilePanel ? parts.profilePanel->FindChild("ProfilePanelContent") : nullptr;
-    put(profile, "ProfileCard", P::At(kTopLeft, {150, 90}, sizeOf(profile, "ProfileCard")));
+    put(profile, "ProfileCard", P::At(kTop, {0, 110}, sizeOf(profile, "ProfileCard")));
     const glm::vec2 avatars = sizeOf(profile, "AvatarChooser");
-    put(profile, "AvatarChooser", P::At(kTopLeft, {5, 626}, avatars));
-    put(profile, "FlagChooser", P::At(kTopLeft, {5, 642 + avatars.y}, sizeOf(profile, "FlagChooser")));
+    put(profile, "AvatarChooser", P::At(kTop, {0, 642}, avatars));
+    put(profile, "FlagChooser", P::At(kTop, {0, 654 + avatars.y}, sizeOf(profile, "FlagChooser")));
     GameObject* stats =
         parts.statisticsPanel ? parts.statisticsPanel->FindChild("StatisticsPanelContent") : nullptr;
-    put(stats, "StatsCard", P::At(kTopLeft, {60, 90}, sizeOf(stats, "StatsCard")));
+    put(stats, "StatsCard", P::At(kTop, {0, 110}, sizeOf(stats, "StatsCard")));
     // The promoted games under the board.
     GameObject* board =
         parts.leaderboardPanel ? parts.leaderboardPanel->FindChild("LeaderboardPanelContent") : nullptr;
-    put(board, "LeaderBoardCard", P::At(kTopLeft, {60, 90}, sizeOf(board, "LeaderBoardCard")));
-    put(board, "InhouseAdSlider", P::At(kTopLeft, {60, 680}, sizeOf(board, "InhouseAdSlider")));
-    put(board, "InHouseAdsButton", P::At(kTopLeft, {510, 680}, sizeOf(board, "InHouseAdsButton")));
+    put(board, "LeaderBoardCard", P::At(kTop, {0, 110}, sizeOf(board, "LeaderBoardCard")));
+    put(board, "InhouseAdSlider", P::At(kTop, {-90, 700}, sizeOf(board, "InhouseAdSlider")));
+    put(board, "InHouseAdsButton", P::At(kTop, {150, 700}, sizeOf(board, "InHouseAdsButton")));
 }
 }  // namespace
 

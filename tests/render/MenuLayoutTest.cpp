@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, MenuLayout,
                          ::testing::Values(Size{1280, 720}, Size{1920, 1080}, Size{2340, 1080},
                                            Size{2400, 1080}, Size{3200, 1080}, Size{1024, 768},
                                            Size{800, 480}, Size{1280, 400}, Size{720, 1280}, Size{1080, 2400},
-                                           Size{405, 720}),
+                                           Size{768, 1024}, Size{405, 720}),
                          [](const auto& info) {
                              return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
