@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -15,6 +16,7 @@ namespace {
 constexpr int kAtlasWidth = 1024;
 // Room around each glyph so the smaller mipmap levels do not bleed neighbours together.
 constexpr int kPadding = 4;
+constexpr int kHeightStep = 16;
 
 // Dashes, quotes, ellipsis, bullet, euro and trade mark turn up in shop and store texts.
 constexpr uint32_t kExtras[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D,
@@ -27,6 +29,7 @@ bool InLatin1(uint32_t cp) {
 struct Bitmap {
     int face = 0;
     int slot = 0;
+    bool outline = false;
     int width = 0;
     int height = 0;
     std::vector<uint8_t> alpha;
@@ -72,6 +75,45 @@ Bitmap RenderGlyph(TTF_Font* font, int face, int slot, uint32_t cp, Glyph& glyph
     }
     SDL_FreeSurface(rgba);
     return bitmap;
+}
+
+// The outline of a glyph's bitmap: eight copies of it moved `reach` pixels each way (straight and
+// diagonal), each at `alpha`, laid one over the other, the way a renderer stamping them would blend
+// them. Its box is the glyph's grown by `margin` on every side. The copies fall between pixels, so
+// each reads its four nearest glyph pixels.
+Bitmap BakeOutline(const Bitmap& glyph, float reach, float alpha, int margin) {
+    Bitmap out;
+    out.face = glyph.face;
+    out.slot = glyph.slot;
+    out.outline = true;
+    out.width = glyph.width + 2 * margin;
+    out.height = glyph.height + 2 * margin;
+    out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0);
+    const auto at = [&](int x, int y) -> float {
+        if (x < 0 || y < 0 || x >= glyph.width || y >= glyph.height) return 0.0f;
+        return glyph.alpha[static_cast<size_t>(y) * glyph.width + x] / 255.0f;
+    };
+    const float k = reach * 0.70710678f;
+    const float shifts[8][2] = {{reach, 0}, {-reach, 0}, {0, reach}, {0, -reach},
+                                {k, k},     {-k, k},     {k, -k},    {-k, -k}};
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            float clear = 1.0f;  // how much of what lies below still shows through
+            for (const auto& shift : shifts) {
+                const float gx = static_cast<float>(x - margin) - shift[0];
+                const float gy = static_cast<float>(y - margin) - shift[1];
+                const float fx = std::floor(gx), fy = std::floor(gy);
+                const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+                const float tx = gx - fx, ty = gy - fy;
+                const float a = (at(ix, iy) * (1.0f - tx) + at(ix + 1, iy) * tx) * (1.0f - ty) +
+                                (at(ix, iy + 1) * (1.0f - tx) + at(ix + 1, iy + 1) * tx) * ty;
+                clear *= 1.0f - alpha * a;
+            }
+            out.alpha[static_cast<size_t>(y) * out.width + x] =
+                static_cast<uint8_t>(std::clamp(1.0f - clear, 0.0f, 1.0f) * 255.0f + 0.5f);
+        }
+    }
+    return out;
 }
 
 uint32_t DecodeOne(std::string_view s, size_t& i) {
@@ -137,6 +179,7 @@ bool FontAtlas::Build(const std::string& regularPath, const std::string& boldPat
     glyphs_ = {};
     coverage_.clear();
     width_ = height_ = 0;
+    outlines_ = {};
     bakeSize_ = std::clamp(bakeSize, 8, 128);
     lineHeight_ = static_cast<float>(bakeSize_) * 1.17f;
     if (TTF_Init() != 0) {
@@ -168,6 +211,18 @@ bool FontAtlas::Build(const std::string& regularPath, const std::string& boldPat
         glyphs_ = {};
         return false;
     }
+    const float reach = kOutlineWidth * static_cast<float>(bakeSize_);
+    const int margin = static_cast<int>(std::ceil(reach)) + 1;
+    const size_t glyphCount = bitmaps.size();
+    bitmaps.reserve(2 * glyphCount);
+    for (size_t i = 0; i < glyphCount; ++i) {
+        bitmaps.push_back(BakeOutline(bitmaps[i], reach, kOutlineAlpha, margin));
+        const Glyph& g = glyphs_[static_cast<size_t>(bitmaps[i].face)][static_cast<size_t>(bitmaps[i].slot)];
+        Glyph& o = outlines_[static_cast<size_t>(bitmaps[i].face)][static_cast<size_t>(bitmaps[i].slot)];
+        o.offset = g.offset - glm::vec2(static_cast<float>(margin));
+        o.advance = g.advance;
+        o.rect = {0, 0, bitmaps.back().width, bitmaps.back().height};
+    }
 
     // Shelf packing, tallest first, keeps the atlas short.
     std::sort(bitmaps.begin(), bitmaps.end(),
@@ -179,19 +234,21 @@ bool FontAtlas::Build(const std::string& regularPath, const std::string& boldPat
             y += shelf + kPadding;
             shelf = 0;
         }
-        Glyph& g = glyphs_[static_cast<size_t>(b.face)][static_cast<size_t>(b.slot)];
+        Glyph& g =
+            (b.outline ? outlines_ : glyphs_)[static_cast<size_t>(b.face)][static_cast<size_t>(b.slot)];
         g.rect.x = x;
         g.rect.y = y;
         x += b.width + kPadding;
         shelf = std::max(shelf, b.height);
     }
-    int height = 64;
-    while (height < y + shelf + kPadding) height *= 2;
+    // Only as tall as the shelves, in whole steps: the glyphs with their outlines fill a little
+    // over half of the next power of two.
     width_ = kAtlasWidth;
-    height_ = height;
+    height_ = (y + shelf + kPadding + kHeightStep - 1) / kHeightStep * kHeightStep;
     coverage_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
     for (const Bitmap& b : bitmaps) {
-        const Glyph& g = glyphs_[static_cast<size_t>(b.face)][static_cast<size_t>(b.slot)];
+        const Glyph& g =
+            (b.outline ? outlines_ : glyphs_)[static_cast<size_t>(b.face)][static_cast<size_t>(b.slot)];
         for (int row = 0; row < b.height; ++row)
             std::copy_n(
                 b.alpha.begin() + static_cast<std::ptrdiff_t>(row) * b.width, b.width,
@@ -203,6 +260,10 @@ bool FontAtlas::Build(const std::string& regularPath, const std::string& boldPat
 
 const Glyph& FontAtlas::Find(uint32_t codepoint, FontFace face) const {
     return glyphs_[static_cast<size_t>(face)][static_cast<size_t>(Slot(codepoint))];
+}
+
+const Glyph& FontAtlas::FindOutline(uint32_t codepoint, FontFace face) const {
+    return outlines_[static_cast<size_t>(face)][static_cast<size_t>(Slot(codepoint))];
 }
 
 float FontAtlas::LineHeight(float size) const {

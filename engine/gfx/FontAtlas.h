@@ -22,8 +22,16 @@ struct Glyph {
 // Both faces of the game's font (ASCII, Latin-1 and a few typographic marks) baked at one large size into one
 // picture of coverage (one byte a pixel; the ink is white) that is drawn scaled down. Needs no GL context,
 // so text can be measured headless.
+//
+// Each glyph also has its outline baked beside it: the glyph stamped eight times around a ring
+// of kOutlineWidth times the text size, each stamp at kOutlineAlpha, and the stamps laid one over
+// the other. Drawn in the outline's colour under the glyph, it looks as the eight stamps drawn one
+// by one would, for a ninth of the pixel work.
 class FontAtlas {
   public:
+    static constexpr float kOutlineWidth = 0.06f;
+    static constexpr float kOutlineAlpha = 0.85f;
+
     static std::string DefaultRegularPath();
     static std::string DefaultBoldPath();
 
@@ -45,6 +53,8 @@ class FontAtlas {
 
     // Characters the atlas lacks come back as '?'.
     const Glyph& Find(uint32_t codepoint, FontFace face) const;
+    // That glyph's baked outline, in the same terms (its box is larger than the glyph's).
+    const Glyph& FindOutline(uint32_t codepoint, FontFace face) const;
     float LineHeight(float size) const;
     // Width of the widest line and the height of all lines ('\n' breaks lines).
     glm::vec2 Measure(std::string_view utf8, float size, FontFace face = FontFace::Regular) const;
@@ -64,6 +74,7 @@ class FontAtlas {
     int width_ = 0;
     int height_ = 0;
     std::array<std::array<Glyph, kGlyphCount>, 2> glyphs_{};
+    std::array<std::array<Glyph, kGlyphCount>, 2> outlines_{};
 };
 
 }  // namespace tw

@@ -182,12 +182,26 @@ void Renderer2D::DrawText(std::string_view utf8, glm::vec2 anchor, const TextSty
     if (style.valign == TextVAlign::Middle) top -= blockHeight * 0.5f;
     if (style.valign == TextVAlign::Bottom) top -= blockHeight;
 
+    // An outline as wide as the one baked with the font draws from the baked rings, one layer
+    // for all eight stamps; any other is stamped.
+    const float d = style.effectSize;
+    const bool baked = style.effect == TextEffect::Outline &&
+                       std::abs(d - FontAtlas::kOutlineWidth * style.size) <= 0.01f * style.size &&
+                       style.effectColor.a <= FontAtlas::kOutlineAlpha + 1e-4f;
+
     struct Quad {
         ScreenRect rect;
         glm::vec4 uv;
     };
-    std::vector<Quad> quads;
+    std::vector<Quad> quads, rings;
     const glm::vec2 atlasSize(font_.Width(), font_.Height());
+    const auto quadOf = [&](const Glyph& g, float pen, float y) {
+        const ScreenRect r{pen + g.offset.x * scale, y + g.offset.y * scale, g.rect.z * scale,
+                           g.rect.w * scale};
+        const glm::vec4 uv(g.rect.x / atlasSize.x, g.rect.y / atlasSize.y,
+                           (g.rect.x + g.rect.z) / atlasSize.x, (g.rect.y + g.rect.w) / atlasSize.y);
+        return Quad{r, uv};
+    };
     for (size_t l = 0; l < lines.size(); ++l) {
         const float width = font_.LineWidth(lines[l], style.size, style.face);
         float pen = anchor.x;
@@ -197,11 +211,8 @@ void Renderer2D::DrawText(std::string_view utf8, glm::vec2 anchor, const TextSty
         for (uint32_t cp : lines[l]) {
             const Glyph& g = font_.Find(cp, style.face);
             if (g.rect.z > 0 && g.rect.w > 0) {
-                const ScreenRect r{pen + g.offset.x * scale, y + g.offset.y * scale, g.rect.z * scale,
-                                   g.rect.w * scale};
-                const glm::vec4 uv(g.rect.x / atlasSize.x, g.rect.y / atlasSize.y,
-                                   (g.rect.x + g.rect.z) / atlasSize.x, (g.rect.y + g.rect.w) / atlasSize.y);
-                quads.push_back({r, uv});
+                quads.push_back(quadOf(g, pen, y));
+                if (baked) rings.push_back(quadOf(font_.FindOutline(cp, style.face), pen, y));
             }
             pen += g.advance * scale;
         }
@@ -214,8 +225,12 @@ void Renderer2D::DrawText(std::string_view utf8, glm::vec2 anchor, const TextSty
             Emit(atlas_.Id(), r, q.uv, color, {});
         }
     };
-    const float d = style.effectSize;
-    if (style.effect == TextEffect::Shadow) {
+    if (baked) {
+        // The rings hold the stamps' own alpha; a fainter outline scales it down.
+        const glm::vec4 ring(style.effectColor.x, style.effectColor.y, style.effectColor.z,
+                             style.effectColor.w / FontAtlas::kOutlineAlpha);
+        for (const Quad& q : rings) Emit(atlas_.Id(), q.rect, q.uv, ring, {});
+    } else if (style.effect == TextEffect::Shadow) {
         emitAll({d, d}, style.effectColor);
     } else if (style.effect == TextEffect::Outline) {
         const float k = d * 0.7071f;

@@ -172,6 +172,44 @@ TEST_P(RenderTest, TextAlignmentFollowsTheMeasuredWidth) {
     }
 }
 
+// Text whose outline is as wide as the one baked with the font draws it from the baked rings; a
+// stamped outline of that width (its colour a shade more opaque, so it is stamped) must look the
+// same, round every glyph and at either face.
+TEST_P(RenderTest, BakedOutlineLooksLikeTheStampedOne) {
+    const auto draw = [&](FontFace face, float alpha) {
+        r3_->Begin(camera_, {}, nullptr, Size());
+        r3_->End();
+        TextStyle style;
+        style.size = 40.0f;
+        style.face = face;
+        style.effect = TextEffect::Outline;
+        style.effectSize = FontAtlas::kOutlineWidth * style.size;
+        style.effectColor = {0.0f, 0.0f, 0.05f, alpha};
+        r2_->Begin(Size());
+        r2_->DrawText("Wg8&@ij", {10.0f, 20.0f}, style);
+        r2_->End();
+        return Capture();
+    };
+    for (FontFace face : {FontFace::Regular, FontFace::Bold}) {
+        SCOPED_TRACE(face == FontFace::Bold ? "bold" : "regular");
+        const Image baked = draw(face, FontAtlas::kOutlineAlpha);
+        const Image stamped = draw(face, FontAtlas::kOutlineAlpha + 0.002f);
+        // The two blend the same stamps in a different order to the filtering, so glyph edges may
+        // differ by a little here and there; a missing or misplaced ring differs all round.
+        int dark = 0, differing = 0;
+        for (int y = 0; y < baked.height; ++y)
+            for (int x = 0; x < baked.width; ++x) {
+                const glm::u8vec4 a = baked.At(x, y), b = stamped.At(x, y);
+                dark += IsDark(a);
+                int diff = 0;
+                for (int c = 0; c < 3; ++c) diff = std::max(diff, std::abs(int(a[c]) - int(b[c])));
+                differing += diff > 24;
+            }
+        EXPECT_GT(dark, 400) << "no outline round the glyphs";
+        EXPECT_LT(differing, dark / 8);
+    }
+}
+
 TEST_P(RenderTest, FogHidesFarGeometryInTheFogColour) {
     struct Case {
         float start, end;
