@@ -16,6 +16,8 @@ bool GlFunctions::Load(Loader loader, std::string* missing) {
 #define TW_GL_RESOLVE(type, name) resolve(name, "gl" #name);
     TW_GL_FUNCTIONS(TW_GL_RESOLVE)
 #undef TW_GL_RESOLVE
+    ReleaseShaderCompiler =
+        reinterpret_cast<PFNGLRELEASESHADERCOMPILERPROC>(loader("glReleaseShaderCompiler"));
     return complete;
 }
 

@@ -89,12 +89,17 @@ struct GlFunctions {
     TW_GL_FUNCTIONS(TW_GL_DECLARE)
 #undef TW_GL_DECLARE
 
+    // A hint that no more shaders are to be compiled for now, so the compiler's own tables can go;
+    // null where the context lacks it (it is optional on desktop GL before 4.1).
+    PFNGLRELEASESHADERCOMPILERPROC ReleaseShaderCompiler = nullptr;
+
     // Textures can be stored blue-green-red (GL_BGRA uploads), the order a software rasteriser
     // copies and filters on its fast path.
     bool bgraTextures = false;
 
     using Loader = void* (*)(const char* name);
-    // Fills every entry; false (and the first missing name in `missing`) when one is absent.
+    // Fills every entry; false (and the first missing name in `missing`) when one is absent, the
+    // optional ones aside.
     bool Load(Loader loader, std::string* missing = nullptr);
 };
 

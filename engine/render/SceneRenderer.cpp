@@ -150,6 +150,10 @@ struct SceneRenderer::Impl : public UiMetrics {
     explicit Impl(Window& w) : window(w), gl(w.Gl()), r3(w.Context()) {
         font.Build();
         r2 = std::make_unique<Renderer2D>(w.Context(), font);
+        // Every shader the renderer draws with is built now. The compiler's own tables stay loaded
+        // until told otherwise (mesa keeps some 6 MB of GLSL built-ins); a later compile loads them
+        // again.
+        if (gl.ReleaseShaderCompiler) gl.ReleaseShaderCompiler();
         // Opaque at the top, clear at the horizon.
         Image ramp(1, 128);
         for (int y = 0; y < ramp.height; ++y)
