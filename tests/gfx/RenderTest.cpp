@@ -369,6 +369,35 @@ TEST_P(RenderTest, AMipmappedPictureDrawnSmallShowsTheMeanOfItsTexels) {
     }
 }
 
+// A font's coverage texture holds one byte a texel and reads as white ink with that alpha, at
+// full size and from its smaller levels; coverage of the wrong size is refused.
+TEST_P(RenderTest, ACoverageTextureDrawsWhiteInkWithItsCoverageAsAlpha) {
+    constexpr int w = 64, h = 32;
+    std::vector<uint8_t> coverage(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) coverage[static_cast<size_t>(y) * w + x] = x < w / 2 ? 255 : 85;
+    Texture texture = Texture::FromCoverage(window_->Gl(), w, h, coverage, TextureFilter::Mipmapped);
+    ASSERT_TRUE(texture.IsValid());
+    r3_->Begin(camera_, {}, nullptr, Size());
+    r3_->End();
+    r2_->Begin(Size());
+    r2_->DrawImage(texture, {10, 10, w, h});
+    r2_->DrawImage(texture, {200, 100, 1, 1});
+    r2_->End();
+    const Image shot = Capture();
+    const glm::u8vec4 ground = shot.At(300, 170);
+    const auto over = [&](float alpha) {
+        return glm::u8vec4(glm::vec4(ground) + (glm::vec4(255.0f) - glm::vec4(ground)) * alpha + 0.5f);
+    };
+    EXPECT_TRUE(Near(shot.At(20, 20), {255, 255, 255, 255}));
+    EXPECT_TRUE(Near(shot.At(60, 20), over(85.0f / 255.0f), 4));
+    EXPECT_TRUE(Near(shot.At(200, 100), over(170.0f / 255.0f), 8)) << "drawn small: the mean";
+
+    LogCapture log;
+    EXPECT_FALSE(Texture::FromCoverage(window_->Gl(), w, h + 1, coverage).IsValid());
+    EXPECT_TRUE(log.ContainsError("coverage"));
+}
+
 TEST_P(RenderTest, HidingAndShowingTheWindowKeepsEveryResource) {
     TextStyle style;
     style.effect = TextEffect::Shadow;
