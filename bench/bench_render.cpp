@@ -228,12 +228,12 @@ void BM_RaceFrame720p(benchmark::State& state) {
         "", atStart.rss, atStart.heap, withWindow.rss, withWindow.heap, withRace.rss, withRace.heap,
         afterFirstFrame.rss, afterFirstFrame.heap, atEnd.rss, atEnd.heap, atEnd.peak);
     std::printf(
-        "%-16s renderer holds (MB): meshes %.1f on the GPU (their CPU copies stay with the scene), "
+        "%-16s renderer holds (MB): meshes %.1f on the GPU (and the scene its own copies, %.1f), "
         "picture atlases %.1f CPU + %.1f GPU, own textures %.1f, render targets %.1f, font %.1f CPU + %.1f "
         "GPU\n",
-        "", Megabytes(held.meshBytes), Megabytes(held.atlasCpuBytes), Megabytes(held.atlasGpuBytes),
-        Megabytes(held.textureBytes), Megabytes(held.targetBytes), Megabytes(held.fontCpuBytes),
-        Megabytes(held.fontGpuBytes));
+        "", Megabytes(held.meshBytes), Megabytes(held.meshCpuBytes), Megabytes(held.atlasCpuBytes),
+        Megabytes(held.atlasGpuBytes), Megabytes(held.textureBytes), Megabytes(held.targetBytes),
+        Megabytes(held.fontCpuBytes), Megabytes(held.fontGpuBytes));
 }
 BENCHMARK(BM_RaceFrame720p)
     ->DenseRange(0, static_cast<int>(std::size(kTracks)) - 1)

@@ -72,6 +72,7 @@ GpuMesh GpuMesh::Upload(const GlFunctions& gl, const MeshData& mesh) {
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     result.indexCount_ = static_cast<int>(mesh.indices.size());
     result.hasUvs_ = !mesh.uvs.empty();
+    result.bytes_ = vertices.size() * sizeof(PackedVertex) + mesh.indices.size() * sizeof(uint32_t);
     return result;
 }
 
@@ -81,7 +82,8 @@ GpuMesh::GpuMesh(GpuMesh&& other) noexcept
       vbo_(std::exchange(other.vbo_, 0)),
       ibo_(std::exchange(other.ibo_, 0)),
       indexCount_(std::exchange(other.indexCount_, 0)),
-      hasUvs_(std::exchange(other.hasUvs_, false)) {}
+      hasUvs_(std::exchange(other.hasUvs_, false)),
+      bytes_(std::exchange(other.bytes_, 0)) {}
 
 GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
     if (this != &other) {
@@ -92,6 +94,7 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
         ibo_ = std::exchange(other.ibo_, 0);
         indexCount_ = std::exchange(other.indexCount_, 0);
         hasUvs_ = std::exchange(other.hasUvs_, false);
+        bytes_ = std::exchange(other.bytes_, 0);
     }
     return *this;
 }
@@ -104,6 +107,7 @@ void GpuMesh::Destroy() {
     vao_ = vbo_ = ibo_ = 0;
     indexCount_ = 0;
     hasUvs_ = false;
+    bytes_ = 0;
     gl_ = nullptr;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "engine/gfx/GlFunctions.h"
 #include "engine/gfx/MeshData.h"
 
@@ -30,6 +32,8 @@ class GpuMesh {
     unsigned VertexArray() const { return vao_; }
     // Whether the mesh came with texture coordinates (without, a texture is not drawn on it).
     bool HasUvs() const { return hasUvs_; }
+    // The vertex and index buffers' size as handed to GL.
+    std::size_t Bytes() const { return bytes_; }
 
   private:
     const GlFunctions* gl_ = nullptr;
@@ -38,6 +42,7 @@ class GpuMesh {
     unsigned ibo_ = 0;
     int indexCount_ = 0;
     bool hasUvs_ = false;
+    std::size_t bytes_ = 0;
 };
 
 }  // namespace tw

@@ -45,7 +45,6 @@ struct MeshEntry {
     GpuMesh gpu;
     glm::vec3 centre{0.0f};
     float radius = 0.0f;
-    std::size_t bytes = 0;  // vertices and indices as uploaded
 };
 
 struct DrawItem {
@@ -278,9 +277,6 @@ struct SceneRenderer::Impl : public UiMetrics {
         MeshEntry entry;
         entry.source = data;
         entry.gpu = r3.Upload(*data);
-        entry.bytes = data->positions.size() * sizeof(glm::vec3) + data->normals.size() * sizeof(glm::vec3) +
-                      data->colors.size() * sizeof(glm::vec4) + data->uvs.size() * sizeof(glm::vec2) +
-                      data->indices.size() * sizeof(uint32_t);
         glm::vec3 lo(1e30f), hi(-1e30f);
         for (const glm::vec3& p : data->positions) {
             lo = glm::min(lo, p);
@@ -776,7 +772,14 @@ SceneRenderer::MemoryUse SceneRenderer::Memory() const {
     };
     const auto mipmapped = [](std::size_t base) { return base + base / 3; };
     MemoryUse m;
-    for (const auto& [data, entry] : impl_->meshes) m.meshBytes += entry.bytes;
+    for (const auto& [data, entry] : impl_->meshes) {
+        m.meshBytes += entry.gpu.Bytes();
+        if (const auto source = entry.source.lock())
+            m.meshCpuBytes +=
+                source->positions.size() * sizeof(glm::vec3) + source->normals.size() * sizeof(glm::vec3) +
+                source->colors.size() * sizeof(glm::vec4) + source->uvs.size() * sizeof(glm::vec2) +
+                source->indices.size() * sizeof(uint32_t);
+    }
     for (const auto& page : impl_->pages) {
         m.atlasCpuBytes += rgba({page->pixels.width, page->pixels.height});
         m.atlasGpuBytes += mipmapped(rgba(page->texture.Size()));

@@ -76,6 +76,7 @@ class SceneRenderer : public Renderer {
     // memory on a software rasteriser), mipmap levels included.
     struct MemoryUse {
         std::size_t meshBytes = 0;
+        std::size_t meshCpuBytes = 0;  // the scene's own copies of the meshes drawn, which it keeps
         std::size_t atlasCpuBytes = 0;
         std::size_t atlasGpuBytes = 0;
         std::size_t textureBytes = 0;  // pictures too big for an atlas
