@@ -40,7 +40,9 @@ std::vector<tw::Button*> MenuFocus::Pressable(tw::Scene& scene) {
         const tw::Rect r = b->ScreenRect();
         if (r.width <= 0 || r.height <= 0) continue;
         if (tw::ScrollRect* scroll = ScrollOf(*b)) {
-            if (OnTop(scene, *scroll) || OnTop(scene, *b)) out.push_back(b);
+            // Through the list itself: an item scrolled out of view is not covered by what lies
+            // over the list (a loading screen), since nothing is drawn where it sits.
+            if (OnTop(scene, *scroll)) out.push_back(b);
         } else if (OnTop(scene, *b)) {
             out.push_back(b);
         }

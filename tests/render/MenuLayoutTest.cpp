@@ -254,7 +254,13 @@ TEST_P(MenuLayout, EveryFrontEndScreenFitsTheWindowWithNothingOverlapping) {
     runner.StepFrames(2);
     tw::GameObject* loading = Object("LoadingScreen");
     ASSERT_NE(loading, nullptr);
-    if (loading->activeInHierarchy()) Check("loading", {"LoadingScreen"});
+    if (loading->activeInHierarchy()) {
+        Check("loading", {"LoadingScreen"});
+        // Nothing under it can be pressed or takes the focus, the finished levels' cards scrolled
+        // out of the list's view included.
+        for (const tw::Button* b : MenuFocus::Pressable(*tw::SceneManager::ActiveScene()))
+            ADD_FAILURE() << b->gameObject().name << " can be pressed under the loading screen";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, MenuLayout,
