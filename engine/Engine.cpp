@@ -74,6 +74,7 @@ void Engine::Frame(float realDeltaSeconds) {
             g_fixedAccumulator = 0.0;
             scene = nullptr;
         }
+        Time::fixedStepFraction = static_cast<float>(std::clamp(g_fixedAccumulator / fixed, 0.0, 1.0));
     }
     if (g_preUpdate) g_preUpdate();
 
@@ -100,6 +101,7 @@ void Engine::Frame(float realDeltaSeconds) {
     }
     if (SceneManager::HasPendingLoad()) {
         g_fixedAccumulator = 0.0;
+        Time::fixedStepFraction = 0.0f;
         SceneManager::ApplyPendingLoad();
     }
 }

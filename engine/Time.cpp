@@ -12,6 +12,7 @@ float Time::fixedDeltaTime = Time::kDefaultFixedDeltaTime;
 float Time::timeScale = 1.0f;
 int64_t Time::frameCount = 0;
 bool Time::inFixedStep = false;
+float Time::fixedStepFraction = 0.0f;
 
 void Time::Reset() {
     deltaTime = 0.0f;
@@ -23,6 +24,7 @@ void Time::Reset() {
     timeScale = 1.0f;
     frameCount = 0;
     inFixedStep = false;
+    fixedStepFraction = 0.0f;
 }
 
 TW_REGISTER_RESET(Time::Reset);

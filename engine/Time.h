@@ -18,6 +18,10 @@ class Time {
     static float timeScale;
     static int64_t frameCount;
     static bool inFixedStep;
+    // How far game time stands into the next fixed step, from 0 up to 1, once this frame's steps
+    // have run: what is drawn of a simulated body sits this far from its pose a step ago to its
+    // pose at the last step (see Rigidbody), so it moves on every frame, not only on frames with a step.
+    static float fixedStepFraction;
 
     static double realtimeSinceStartup() { return unscaledTime; }
     static void Reset();

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/GameObject.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace tw {
 
@@ -52,6 +53,39 @@ const Transform::World& Transform::Current() const {
     world_.stamp = ++g_lastStamp;
     world_.inverseValid = false;
     return world_;
+}
+
+glm::mat4 PoseShift::Matrix() const {
+    return glm::translate(glm::mat4(1.0f), pivot + offset) * glm::mat4_cast(turn) *
+           glm::translate(glm::mat4(1.0f), -pivot);
+}
+
+bool Transform::DrawnShift(PoseShift* shift) const {
+    // The nearest body above (or on) this object decides; one that is not between steps, none.
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t->drawnBy_) return t->drawnBy_->DrawnShift(shift);
+    return false;
+}
+
+glm::mat4 Transform::DrawnLocalToWorld() const {
+    PoseShift shift;
+    if (!DrawnShift(&shift)) return LocalToWorld();
+    return shift.Matrix() * LocalToWorld();
+}
+
+glm::vec3 Transform::drawnPosition() const {
+    PoseShift shift;
+    return DrawnShift(&shift) ? shift.Apply(position()) : position();
+}
+
+glm::quat Transform::drawnRotation() const {
+    PoseShift shift;
+    return DrawnShift(&shift) ? shift.turn * rotation() : rotation();
+}
+
+glm::vec3 Transform::DrawnTransformPoint(const glm::vec3& local) const {
+    PoseShift shift;
+    return DrawnShift(&shift) ? shift.Apply(TransformPoint(local)) : TransformPoint(local);
 }
 
 glm::mat4 Transform::LocalToWorld() const {

@@ -5,6 +5,18 @@
 namespace tw {
 
 class GameObject;
+class Rigidbody;
+
+// A rigid move of drawn poses away from simulated ones: a point p is drawn at
+// pivot + offset + turn * (p - pivot).
+struct PoseShift {
+    glm::vec3 pivot{0.0f};
+    glm::vec3 offset{0.0f};
+    glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+
+    glm::vec3 Apply(const glm::vec3& p) const { return pivot + offset + turn * (p - pivot); }
+    glm::mat4 Matrix() const;
+};
 
 // Position, rotation and scale of an object relative to its parent. y is up; the ground plane is (x, z).
 class Transform {
@@ -38,6 +50,17 @@ class Transform {
     // The matrix InverseTransformPoint applies, for a caller mapping many points at once.
     const glm::mat4& WorldToLocal() const;
     glm::vec3 InverseTransformDirection(const glm::vec3& world) const;
+    // Where the object is drawn this frame. Under a simulated body (Rigidbody) that is between the
+    // body's last two physics steps, by Time::fixedStepFraction, and the whole subtree moves with
+    // it; elsewhere it is the pose above. Game logic reads the pose above, the exact simulated one;
+    // only what draws the world (renderer, cameras, labels) reads these.
+    glm::mat4 DrawnLocalToWorld() const;
+    glm::vec3 drawnPosition() const;
+    glm::quat drawnRotation() const;
+    glm::vec3 DrawnTransformPoint(const glm::vec3& local) const;
+    // The shift from the simulated world pose to the drawn one; false when there is none.
+    bool DrawnShift(PoseShift* shift) const;
+
     // Changes whenever the world pose may have changed (a new number each time it is worked out).
     unsigned long long WorldStamp() const { return Current().stamp; }
 
@@ -54,6 +77,7 @@ class Transform {
   private:
     friend class GameObject;
     friend class Scene;
+    friend class Rigidbody;
     // The world pose last worked out, with the local values and the parent's pose it came from.
     // Fields are written freely, so a read compares what it was built from (bit for bit) instead
     // of relying on a dirty flag; a match gives back exactly what building it again would.
@@ -73,7 +97,8 @@ class Transform {
     const World& Current() const;
 
     GameObject* owner_;
-    Transform* parent_ = nullptr;  // the parent object's transform, set with the object's parent
+    Transform* parent_ = nullptr;         // the parent object's transform, set with the object's parent
+    const Rigidbody* drawnBy_ = nullptr;  // the enabled body on this object, which says where it is drawn
     mutable World world_;
 };
 

@@ -19,7 +19,8 @@ glm::quat FromEuler(const glm::vec3& e) {
 void FollowCharacter::LateUpdate() {
     tw::GameObject* target = MainTarget.get();
     if (!target) return;
-    const glm::vec3 to = target->transform.position();
+    // Where the target is drawn, so that it holds still in this camera's picture.
+    const glm::vec3 to = target->transform.drawnPosition();
     const glm::vec3 own = transform().position();
     transform().SetPosition({to.x, own.y, to.z});
     // Only the heading is ever replaced, so the object's own pitch and roll stay what they were:
@@ -31,6 +32,6 @@ void FollowCharacter::LateUpdate() {
         ownRoll_ = mine.z;
         ownAnglesRead_ = true;
     }
-    const glm::vec3 theirs = EulerOf(target->transform.rotation());
+    const glm::vec3 theirs = EulerOf(target->transform.drawnRotation());
     transform().SetRotation(FromEuler({ownPitch_, theirs.y, ownRoll_}));
 }

@@ -77,7 +77,7 @@ void KartVisual::LateUpdate() {
         if (eye) {
             const glm::vec3 at = eye->transform().position();
             inSeat = !FarFromSeat(at) &&
-                     glm::distance(at, transform().TransformPoint(driverHead)) < hideDriverWithin;
+                     glm::distance(at, transform().DrawnTransformPoint(driverHead)) < hideDriverWithin;
         }
         if (seated->enabled() == inSeat) seated->SetEnabled(!inSeat);
     }

@@ -237,7 +237,7 @@ void RaceHudLayout::FadeLabels() {
     for (Group& g : groups) {
         std::sort(g.marks.begin(), g.marks.end(),
                   [](const Mark& a, const Mark& b) { return a.height < b.height; });
-        const glm::vec3 base = g.kart->transform.position();
+        const glm::vec3 base = g.kart->transform.drawnPosition();
         float top = 0.0f;  // screen y of the top of the marks placed so far
         for (size_t i = 0; i < g.marks.size(); ++i) {
             Mark& m = g.marks[i];

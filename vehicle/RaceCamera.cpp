@@ -75,16 +75,7 @@ void RaceCamera::LookAt(const glm::vec3& eye, const glm::vec3& at) {
     transform().SetRotation(glm::quatLookAtLH(dir, glm::vec3(0, 1, 0)));
 }
 
-void RaceCamera::FixedUpdate() {
-    followTime_ += Time::fixedDeltaTime;
-}
-
 void RaceCamera::LateUpdate() {
-    // The karts move in the fixed steps, and a frame may hold none, one or two of them. Easing by
-    // the time stepped rather than the frame's keeps the camera in step with the kart: a frame
-    // where the kart stood still is drawn from where the last one was.
-    const float stepped = followTime_;
-    followTime_ = 0.0f;
     GameObject* t = target.get();
     if (t != lastTarget_) {
         snap_ = true;
@@ -99,13 +90,21 @@ void RaceCamera::LateUpdate() {
         rescuesSeen_ = rescue->rescues();
         snap_ = true;
     }
+    // The kart as it is drawn this frame, between its last two physics steps: it moves on every
+    // frame, and the camera eases by the frame's time with it, so the two move together.
     const float dt = Time::deltaTime;
-    const glm::vec3 at = t->transform.position();
-    const float targetYaw = t->transform.yawDegrees();
+    const Transform& kart = t->transform;
+    PoseShift shift;
+    const bool shifted = kart.DrawnShift(&shift);
+    const glm::vec3 at = shifted ? shift.Apply(kart.position()) : kart.position();
+    const glm::vec3 facing = (shifted ? shift.turn * kart.rotation() : kart.rotation()) * glm::vec3(0, 0, 1);
+    const float targetYaw = glm::degrees(std::atan2(facing.x, facing.z));
     switch (viewMode) {
-        case ViewMode::Chase:
-            Chase(t->transform.TransformPoint(mount), targetYaw, stepped);
+        case ViewMode::Chase: {
+            const glm::vec3 mounted = kart.TransformPoint(mount);
+            Chase(shifted ? shift.Apply(mounted) : mounted, targetYaw, dt);
             break;
+        }
         case ViewMode::Top:
             Top(at, targetYaw);
             break;

@@ -45,7 +45,7 @@ class RaceCamera : public Component {
     // view cuts to the new one rather than gliding through the kart.
     void Cut() { snap_ = true; }
 
-    void FixedUpdate() override;
+    // Follows the target as it is drawn (Transform::DrawnLocalToWorld), not its simulated pose.
     void LateUpdate() override;
 
     // Distance from `from` towards `to` in the ground plane to the first wall or other fixed
@@ -69,8 +69,7 @@ class RaceCamera : public Component {
     float yaw_ = 0.0f;
     float eyeHeight_ = 0.0f;
     float orbit_ = 0.0f;
-    float reach_ = -1.0f;      // chase distance in use: less than `distance` while pulled in
-    float followTime_ = 0.0f;  // game time stepped since the last frame: what the chase view eases by
+    float reach_ = -1.0f;  // chase distance in use: less than `distance` while pulled in
 };
 
 }  // namespace tw

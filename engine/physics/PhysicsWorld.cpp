@@ -62,7 +62,10 @@ void PhysicsWorld::Step(float dt) {
     {
         // Pulling only reads transforms: a parent shared by many colliders is checked once.
         const Transform::SteadyScope steady;
-        for (Rigidbody* rb : bodies_) rb->PullTransform();
+        for (Rigidbody* rb : bodies_) {
+            rb->PullTransform();
+            rb->StartStep();
+        }
         for (StaticEntry& e : staticColliders_) {
             const unsigned long long stamp = e.transform->WorldStamp();
             if (stamp == e.stamp) continue;  // SyncStatic would find it unmoved too

@@ -1,9 +1,12 @@
 #include "engine/physics/Rigidbody.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -112,13 +115,18 @@ void Rigidbody::OnEnable() {
     EnsureBody();
     body_->SetEnabled(true);
     PullTransform();
+    steppedValid_ = false;
+    transform().drawnBy_ = this;
 }
 
 void Rigidbody::OnDisable() {
     if (body_) body_->SetEnabled(false);
+    steppedValid_ = false;
+    if (transform().drawnBy_ == this) transform().drawnBy_ = nullptr;
 }
 
 void Rigidbody::OnDestroy() {
+    if (transform().drawnBy_ == this) transform().drawnBy_ = nullptr;
     if (!body_) return;
     for (Collider* c : colliders_) {
         c->fixtures_.clear();  // they go with the body
@@ -145,6 +153,13 @@ void Rigidbody::PullTransform() {
     }
 }
 
+void Rigidbody::StartStep() {
+    if (!body_ || !body_->IsEnabled()) return;
+    // From where the last step ended, or from where the body was put since.
+    stepFrom_ = body_->GetPosition();
+    stepFromAngle_ = body_->GetAngle();
+}
+
 void Rigidbody::PushTransform() {
     if (!body_ || !body_->IsEnabled()) return;
     const b2Vec2 p = body_->GetPosition();
@@ -153,9 +168,43 @@ void Rigidbody::PushTransform() {
         const glm::vec3 current = transform().position();
         transform().SetPosition(glm::vec3(p.x, current.y, p.y));
         transform().SetRotation(Transform::YawRotation(PhysicsWorld::AngleToYaw(angle)));
+        const Transform* parent = transform().parent();
+        stepped_ = {transform().localPosition, transform().localRotation, parent,
+                    parent ? parent->WorldStamp() : 0};
+        steppedValid_ = true;
+    } else {
+        steppedValid_ = false;
     }
+    ++steps_;
     lastPosition_ = p;
     lastAngle_ = angle;
+}
+
+bool Rigidbody::WrittenSinceStep() const {
+    const Transform& t = transform();
+    const Transform* parent = t.parent();
+    return parent != stepped_.parent || (parent && parent->WorldStamp() != stepped_.parentStamp) ||
+           std::memcmp(&t.localPosition, &stepped_.position, sizeof(glm::vec3)) != 0 ||
+           std::memcmp(&t.localRotation, &stepped_.rotation, sizeof(glm::quat)) != 0;
+}
+
+bool Rigidbody::DrawnShift(PoseShift* shift) const {
+    if (!body_ || kinematic_ || !steppedValid_ || !body_->IsEnabled() || WrittenSinceStep()) return false;
+    const float fraction = std::clamp(Time::fixedStepFraction, 0.0f, 1.0f);
+    if (cache_.frame != Time::frameCount || cache_.step != steps_ || cache_.fraction != fraction) {
+        // Drawn at the fraction of the way from the step's start to its end: (1 - f) of it back.
+        const float back = 1.0f - fraction;
+        const b2Vec2 to = lastPosition_;
+        const float turned = std::remainder(stepFromAngle_ - lastAngle_, 2.0f * b2_pi) * back;
+        const b2Vec2 moved = back * (stepFrom_ - to);
+        cache_ = {
+            Time::frameCount, steps_, fraction, moved.x != 0.0f || moved.y != 0.0f || turned != 0.0f, {}};
+        cache_.shift.pivot = PhysicsWorld::FromB2(to);
+        cache_.shift.offset = PhysicsWorld::FromB2(moved);
+        cache_.shift.turn = Transform::YawRotation(PhysicsWorld::AngleToYaw(turned));
+    }
+    if (cache_.any) *shift = cache_.shift;
+    return cache_.any;
 }
 
 }  // namespace tw

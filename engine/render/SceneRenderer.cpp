@@ -326,7 +326,7 @@ struct SceneRenderer::Impl : public UiMetrics {
             if (!r->enabled() || color.a <= 0.0f) continue;
             const MeshEntry* mesh = Mesh(r->mesh);
             if (!mesh) continue;
-            const glm::mat4 model = r->transform().LocalToWorld();
+            const glm::mat4 model = r->transform().DrawnLocalToWorld();
             DrawItem item{r,
                           mesh,
                           model,
@@ -555,9 +555,9 @@ struct SceneRenderer::Impl : public UiMetrics {
         const float halfView = std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)) * 0.5f);
         for (SpriteRenderer* s : scene.FindObjectsOfType<SpriteRenderer>()) {
             if (!s->enabled() || s->sprite.empty() || s->color.a <= 0.0f) continue;
-            const glm::vec3 p = cam.WorldToScreenPoint(s->transform().position(), screen.x, screen.y);
+            const glm::vec3 p = cam.WorldToScreenPoint(s->transform().drawnPosition(), screen.x, screen.y);
             if (!(p.z > cam.nearClip)) continue;
-            const glm::mat4 world = s->transform().LocalToWorld();
+            const glm::mat4 world = s->transform().DrawnLocalToWorld();
             const glm::vec3 scale(glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])), 1.0f);
             const float unitsToPixels = cam.orthographic
                                             ? screen.y / std::max(1e-3f, 2.0f * cam.orthographicSize)

@@ -274,7 +274,7 @@ void UiPainter::PaintLabels(Scene& scene, const Camera& camera, glm::vec2 screen
             : screen.y * 0.5f / std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
     for (TextMesh* label : scene.FindObjectsOfType<TextMesh>()) {
         if (!label->isActiveAndEnabled() || label->text.empty() || UnderCanvas(label->gameObject())) continue;
-        const glm::vec3 p = camera.WorldToScreenPoint(label->transform().position(), screen.x, screen.y);
+        const glm::vec3 p = camera.WorldToScreenPoint(label->transform().drawnPosition(), screen.x, screen.y);
         const float distance = p.z;
         if (distance <= camera.nearClip || distance >= kLabelFadeTo) continue;
         if (p.x < -screen.x * 0.2f || p.x > screen.x * 1.2f || p.y < -screen.y * 0.2f ||

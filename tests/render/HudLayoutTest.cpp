@@ -87,7 +87,7 @@ class HudLayout : public ::testing::TestWithParam<Size> {
             const tw::GameObject& o = label->gameObject();
             if (o.GetComponentInParent<tw::Canvas>() || label->text.empty() || label->color.a <= 0.0f)
                 continue;
-            const glm::vec3 p = camera->WorldToScreenPoint(o.transform.position(), sw, sh);
+            const glm::vec3 p = camera->WorldToScreenPoint(o.transform.drawnPosition(), sw, sh);
             if (p.z <= camera->nearClip) continue;
             out.push_back({PathOf(o) + " \"" + label->text + "\"",
                            RaceHudLayout::LabelRect({p.x, p.y}, p.z, label->characterSize, label->text.size(),

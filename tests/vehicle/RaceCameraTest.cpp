@@ -118,39 +118,40 @@ TEST_F(RaceCameraTest, AnUprightScreenKeepsTheAngleAcrossAndTheLowerEdgeOfAWideO
     }
 }
 
-// The karts move in fixed physics steps, of which a frame may hold none, one or two. The chase
-// view eases by the time the kart has moved, so on a frame where the kart stood still the picture
-// of it stands still too, rather than the camera swinging on by itself and the kart twitching in
-// the picture while it turns.
-TEST_F(RaceCameraTest, TheKartOnlyMovesInThePictureOnFramesWhereItMoved) {
+// The karts move in fixed physics steps, of which a frame may hold none, one or two, but they are
+// drawn between their last two steps, so they move on every frame. The camera follows the kart as
+// drawn and eases by the frame's time: in a steady turn the kart keeps its place in the picture
+// from frame to frame instead of jumping on the frames with no step or two.
+TEST_F(RaceCameraTest, ATurningKartAndTheCameraMoveTogetherOnEveryFrame) {
     BuildRig();
     car->throttleInput = 1.0f;
     Run(2.0f);
     car->steerInput = 1.0f;
-    Run(0.3f);
-    auto relative = [&] {
-        const glm::vec3 eye = car->transform().InverseTransformPoint(Eye());
+    Run(3.0f);
+    // The kart as drawn, seen from the camera: where it sits and which way it faces (degrees).
+    auto inPicture = [&] {
+        const glm::vec3 at = rig->transform().InverseTransformPoint(car->transform().drawnPosition());
+        const glm::vec3 f = car->transform().drawnRotation() * glm::vec3(0, 0, 1);
         const float yaw =
-            std::remainder(rig->transform().yawDegrees() - car->transform().yawDegrees(), 360.0f);
-        return glm::vec4(eye, yaw);
+            std::remainder(glm::degrees(std::atan2(f.x, f.z)) - rig->transform().yawDegrees(), 360.0f);
+        return glm::vec4(at, yaw);
     };
-    int stillFrames = 0, movingFrames = 0;
+    glm::vec4 before = inPicture(), change(0.0f);
+    glm::vec3 drawnBefore = car->transform().drawnPosition();
+    float jolt = 0.0f;  // the most the kart's motion in the picture changed from one frame to the next
     for (int frame = 0; frame < 120; ++frame) {
-        const glm::vec3 kartBefore = car->transform().position();
-        const glm::vec4 before = relative();
         Run(1.0f / 60.0f);
-        const bool moved = glm::distance(kartBefore, car->transform().position()) > 1e-5f;
-        const float change = glm::length(relative() - before);
-        if (moved) {
-            ++movingFrames;
-        } else {
-            ++stillFrames;
-            EXPECT_LT(change, 1e-4f) << "frame " << frame
-                                     << ": the kart stood still but moved in the picture";
-        }
+        const glm::vec3 drawn = car->transform().drawnPosition();
+        EXPECT_GT(glm::distance(drawn, drawnBefore), 0.05f) << "frame " << frame << ": the kart stood still";
+        const glm::vec4 now = inPicture();
+        if (frame > 0) jolt = std::max(jolt, glm::length((now - before) - change));
+        change = now - before;
+        before = now;
+        drawnBefore = drawn;
     }
-    EXPECT_GT(stillFrames, 10) << "frames of 1/60 s over steps of 1/50 s leave some without a step";
-    EXPECT_GT(movingFrames, 90);
+    // Following the simulated pose instead jolts it by a quarter of a degree, easing by the time
+    // stepped instead of the frame's by two degrees; the turn's own wobble is a hundredth.
+    EXPECT_LT(jolt, 0.05f) << "the kart jumped in the picture";
 }
 
 // A rescue puts the kart down under a full cover, often facing another way: the camera cuts
