@@ -55,8 +55,19 @@ const Transform::World& Transform::Current() const {
     return world_;
 }
 
+glm::quat PoseShift::Turn() const {
+    return Transform::YawRotation(yawDegrees);
+}
+
+glm::vec3 PoseShift::Apply(const glm::vec3& p) const {
+    // The pivot itself (a body's own position) only moves: no turn to work out.
+    const glm::vec3 arm = p - pivot;
+    if (yawDegrees == 0.0f || (arm.x == 0.0f && arm.z == 0.0f)) return p + offset;
+    return pivot + offset + Turn() * arm;
+}
+
 glm::mat4 PoseShift::Matrix() const {
-    return glm::translate(glm::mat4(1.0f), pivot + offset) * glm::mat4_cast(turn) *
+    return glm::translate(glm::mat4(1.0f), pivot + offset) * glm::mat4_cast(Turn()) *
            glm::translate(glm::mat4(1.0f), -pivot);
 }
 
@@ -80,7 +91,7 @@ glm::vec3 Transform::drawnPosition() const {
 
 glm::quat Transform::drawnRotation() const {
     PoseShift shift;
-    return DrawnShift(&shift) ? shift.turn * rotation() : rotation();
+    return DrawnShift(&shift) ? shift.Turn() * rotation() : rotation();
 }
 
 glm::vec3 Transform::DrawnTransformPoint(const glm::vec3& local) const {

@@ -8,13 +8,14 @@ class GameObject;
 class Rigidbody;
 
 // A rigid move of drawn poses away from simulated ones: a point p is drawn at
-// pivot + offset + turn * (p - pivot).
+// pivot + offset + Turn() * (p - pivot), Turn() being a turn of yawDegrees about the y axis.
 struct PoseShift {
     glm::vec3 pivot{0.0f};
     glm::vec3 offset{0.0f};
-    glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+    float yawDegrees = 0.0f;
 
-    glm::vec3 Apply(const glm::vec3& p) const { return pivot + offset + turn * (p - pivot); }
+    glm::quat Turn() const;
+    glm::vec3 Apply(const glm::vec3& p) const;
     glm::mat4 Matrix() const;
 };
 

@@ -97,7 +97,8 @@ void RaceCamera::LateUpdate() {
     PoseShift shift;
     const bool shifted = kart.DrawnShift(&shift);
     const glm::vec3 at = shifted ? shift.Apply(kart.position()) : kart.position();
-    const glm::vec3 facing = (shifted ? shift.turn * kart.rotation() : kart.rotation()) * glm::vec3(0, 0, 1);
+    const glm::vec3 facing =
+        (shifted ? shift.Turn() * kart.rotation() : kart.rotation()) * glm::vec3(0, 0, 1);
     const float targetYaw = glm::degrees(std::atan2(facing.x, facing.z));
     switch (viewMode) {
         case ViewMode::Chase: {

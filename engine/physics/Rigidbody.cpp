@@ -195,13 +195,15 @@ bool Rigidbody::DrawnShift(PoseShift* shift) const {
         // Drawn at the fraction of the way from the step's start to its end: (1 - f) of it back.
         const float back = 1.0f - fraction;
         const b2Vec2 to = lastPosition_;
-        const float turned = std::remainder(stepFromAngle_ - lastAngle_, 2.0f * b2_pi) * back;
+        float turn = stepFromAngle_ - lastAngle_;  // a step's turn: small, bar a put-down heading
+        if (std::abs(turn) > b2_pi) turn = std::remainder(turn, 2.0f * b2_pi);
+        const float turned = turn * back;
         const b2Vec2 moved = back * (stepFrom_ - to);
         cache_ = {
             Time::frameCount, steps_, fraction, moved.x != 0.0f || moved.y != 0.0f || turned != 0.0f, {}};
         cache_.shift.pivot = PhysicsWorld::FromB2(to);
         cache_.shift.offset = PhysicsWorld::FromB2(moved);
-        cache_.shift.turn = Transform::YawRotation(PhysicsWorld::AngleToYaw(turned));
+        cache_.shift.yawDegrees = PhysicsWorld::AngleToYaw(turned);
     }
     if (cache_.any) *shift = cache_.shift;
     return cache_.any;
