@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -89,24 +90,40 @@ Bitmap BakeOutline(const Bitmap& glyph, float reach, float alpha, int margin) {
     out.width = glyph.width + 2 * margin;
     out.height = glyph.height + 2 * margin;
     out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0);
-    const auto at = [&](int x, int y) -> float {
-        if (x < 0 || y < 0 || x >= glyph.width || y >= glyph.height) return 0.0f;
-        return glyph.alpha[static_cast<size_t>(y) * glyph.width + x] / 255.0f;
+    // The glyph's coverage with a clear border wide enough that no copy reads past it.
+    const int pad = 2 * margin;
+    const int stride = glyph.width + 2 * pad;
+    std::vector<float> source(static_cast<size_t>(stride) * (glyph.height + 2 * pad), 0.0f);
+    for (int y = 0; y < glyph.height; ++y)
+        for (int x = 0; x < glyph.width; ++x)
+            source[static_cast<size_t>(y + pad) * stride + x + pad] =
+                glyph.alpha[static_cast<size_t>(y) * glyph.width + x] / 255.0f;
+    // Every pixel of one copy reads the same four neighbours in the same proportions.
+    struct Copy {
+        std::ptrdiff_t offset;
+        float w00, w10, w01, w11;
     };
     const float k = reach * 0.70710678f;
     const float shifts[8][2] = {{reach, 0}, {-reach, 0}, {0, reach}, {0, -reach},
                                 {k, k},     {-k, k},     {k, -k},    {-k, -k}};
+    Copy copies[8];
+    for (int c = 0; c < 8; ++c) {
+        const float fx = std::floor(-shifts[c][0]), fy = std::floor(-shifts[c][1]);
+        const float tx = -shifts[c][0] - fx, ty = -shifts[c][1] - fy;
+        copies[c].offset = static_cast<std::ptrdiff_t>(static_cast<int>(fy) + pad - margin) * stride +
+                           (static_cast<int>(fx) + pad - margin);
+        copies[c].w00 = (1.0f - tx) * (1.0f - ty);
+        copies[c].w10 = tx * (1.0f - ty);
+        copies[c].w01 = (1.0f - tx) * ty;
+        copies[c].w11 = tx * ty;
+    }
     for (int y = 0; y < out.height; ++y) {
         for (int x = 0; x < out.width; ++x) {
+            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * stride + x;
             float clear = 1.0f;  // how much of what lies below still shows through
-            for (const auto& shift : shifts) {
-                const float gx = static_cast<float>(x - margin) - shift[0];
-                const float gy = static_cast<float>(y - margin) - shift[1];
-                const float fx = std::floor(gx), fy = std::floor(gy);
-                const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-                const float tx = gx - fx, ty = gy - fy;
-                const float a = (at(ix, iy) * (1.0f - tx) + at(ix + 1, iy) * tx) * (1.0f - ty) +
-                                (at(ix, iy + 1) * (1.0f - tx) + at(ix + 1, iy + 1) * tx) * ty;
+            for (const Copy& c : copies) {
+                const float* s = source.data() + at + c.offset;
+                const float a = s[0] * c.w00 + s[1] * c.w10 + s[stride] * c.w01 + s[stride + 1] * c.w11;
                 clear *= 1.0f - alpha * a;
             }
             out.alpha[static_cast<size_t>(y) * out.width + x] =
