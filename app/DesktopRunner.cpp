@@ -17,7 +17,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Widgets.h"
 #include "sdk/ads/AdLayer.h"
-#include "sdk/ads/AdOverlay.h"
 #include "sdk/ads/AppStateEventNotifier.h"
 #include "sdk/ads/Consent.h"
 
@@ -178,11 +177,9 @@ int DesktopRunner::FingerId(int64_t sdlFinger, bool allocate) {
 }
 
 void DesktopRunner::ClickBound(KeyCode key) {
-    // A full-screen ad takes every key: the back key closes it once it may be closed.
-    if (sdk::ads::AdOverlay* ad = sdk::ads::AdLayer::Overlay()) {
-        if (key == KeyCode::Escape && ad->closeButton && ad->closeButton->activeInHierarchy()) ad->Close();
-        return;
-    }
+    // A full-screen ad takes every key; it reads the back key itself, in the frame, once the screen
+    // beneath has seen it still up.
+    if (sdk::ads::AdLayer::OverlayUp()) return;
     // The consent form is modal too: the back key dismisses it.
     if (sdk::ads::ConsentOverlay* form = sdk::ads::ConsentForm::Overlay()) {
         if (key == KeyCode::Escape) form->Dismiss();

@@ -108,11 +108,12 @@ bool MenuFocus::Working() const {
 tw::Button* MenuFocus::PickDefault(const std::vector<tw::Button*>& candidates) const {
     for (const std::string& name : preferred)
         for (tw::Button* b : candidates)
-            if (b->gameObject().name == name) return b;
+            if (b->gameObject().name == name && b->takesFirstFocus) return b;
     // Else the one nearest the top left.
     tw::Button* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
     for (tw::Button* b : candidates) {
+        if (!b->takesFirstFocus) continue;
         const glm::vec2 c = b->ScreenRect().center();
         const float score = c.y * 4.0f + c.x;
         if (score < bestScore) {

@@ -15,8 +15,9 @@ class Scene;
 // the arrows (or d-pad) move it to the nearest pressable button that way, Enter (or A) presses it.
 // A button counts as pressable when it is active, interactable and on top where it sits, so
 // nothing under a prompt or a loading screen can be reached. Buttons inside a scrolling list
-// count while the list itself can be reached; the list scrolls to bring the focus into view. While
-// a text field is being typed in, the keys are the field's and move nothing.
+// count while the list itself can be reached; the list scrolls to bring the focus into view. A
+// button that takes no first focus is reached only by moving onto it. While a text field is being
+// typed in, the keys are the field's and move nothing.
 class MenuFocus : public tw::Component {
   public:
     // Names tried in order when the focus has to be placed afresh (a screen opened or closed).

@@ -46,6 +46,10 @@ class Button : public Widget {
   public:
     Button() { raycastTarget = true; }
     bool interactable = true;
+    // Whether the keyboard or game-controller focus may come to rest here by itself when it is
+    // placed afresh (a screen opens or closes). False for a button that must be meant, such as an
+    // ad's picture: it is reached by a tap or by moving the focus onto it, never by default.
+    bool takesFirstFocus = true;
     std::vector<Listener> onClick;
 
     void AddListener(Component* target, const std::string& method, std::any argument = {});

@@ -172,6 +172,10 @@ void AdLayer::OpenOverlay(const std::shared_ptr<FullScreenAd>& ad) {
     tw::GameObject* pictureObject = scene->CreateObject("AdPicture", root);
     auto* pictureButton = pictureObject->AddComponent<tw::Button>();
     pictureButton->sizeDelta = {760.0f, 430.0f};
+    // Opening the advertiser's link must be meant: the keyboard focus never rests on the picture
+    // by itself (an Enter pressed for the screen beneath would follow the link), only a tap or a
+    // move onto it reaches it. The focus goes to the close button once it shows.
+    pictureButton->takesFirstFocus = false;
     std::weak_ptr<FullScreenAd> weak = ad;
     pictureButton->AddListener([weak] {
         if (auto a = weak.lock()) a->NotifyClicked();

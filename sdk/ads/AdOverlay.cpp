@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/AudioSource.h"
+#include "engine/Input.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/ui/Widgets.h"
@@ -38,6 +39,18 @@ void AdOverlay::Update() {
         Close();
     else if (unit.close == UnitBehaviour::Close::Early && !ended_ && lifetime_ >= unit.showSeconds * 0.5)
         Close();
+}
+
+void AdOverlay::LateUpdate() {
+    // Read after every Update of the frame, so the screen beneath has seen the ad still up and
+    // left this back key alone (no pause panel or exit prompt opens behind the closing ad).
+    const bool back = tw::Input::GetKeyDown(tw::KeyCode::Escape) || tw::Input::GetButtonDown("Cancel");
+    if (back && closable()) Close();
+}
+
+bool AdOverlay::closable() const {
+    const tw::GameObject* b = closeButton.get();
+    return !closed_ && b && b->activeInHierarchy();
 }
 
 void AdOverlay::EndCountdown() {
