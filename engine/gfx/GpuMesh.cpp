@@ -53,8 +53,19 @@ GpuMesh GpuMesh::Upload(const GlFunctions& gl, const MeshData& mesh) {
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(PackedVertex)),
                   vertices.data(), GL_STATIC_DRAW);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, result.ibo_);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
-                  mesh.indices.data(), GL_STATIC_DRAW);
+    size_t indexBytes = mesh.indices.size() * sizeof(uint32_t);
+    // Most meshes (a track's tiles, a kart's parts) have fewer vertices than 16 bits count: their
+    // indices go to GL at half the size.
+    if (vertices.size() <= 65536) {
+        const std::vector<uint16_t> shortIndices(mesh.indices.begin(), mesh.indices.end());
+        indexBytes = shortIndices.size() * sizeof(uint16_t);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), shortIndices.data(),
+                      GL_STATIC_DRAW);
+        result.indexType_ = GL_UNSIGNED_SHORT;
+    } else {
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), mesh.indices.data(),
+                      GL_STATIC_DRAW);
+    }
     const GLsizei stride = sizeof(PackedVertex);
     gl.EnableVertexAttribArray(kPositionSlot);
     gl.VertexAttribPointer(kPositionSlot, 3, GL_FLOAT, GL_FALSE, stride,
@@ -72,7 +83,7 @@ GpuMesh GpuMesh::Upload(const GlFunctions& gl, const MeshData& mesh) {
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     result.indexCount_ = static_cast<int>(mesh.indices.size());
     result.hasUvs_ = !mesh.uvs.empty();
-    result.bytes_ = vertices.size() * sizeof(PackedVertex) + mesh.indices.size() * sizeof(uint32_t);
+    result.bytes_ = vertices.size() * sizeof(PackedVertex) + indexBytes;
     return result;
 }
 
@@ -83,7 +94,8 @@ GpuMesh::GpuMesh(GpuMesh&& other) noexcept
       ibo_(std::exchange(other.ibo_, 0)),
       indexCount_(std::exchange(other.indexCount_, 0)),
       hasUvs_(std::exchange(other.hasUvs_, false)),
-      bytes_(std::exchange(other.bytes_, 0)) {}
+      bytes_(std::exchange(other.bytes_, 0)),
+      indexType_(std::exchange(other.indexType_, GL_UNSIGNED_INT)) {}
 
 GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
     if (this != &other) {
@@ -95,6 +107,7 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
         indexCount_ = std::exchange(other.indexCount_, 0);
         hasUvs_ = std::exchange(other.hasUvs_, false);
         bytes_ = std::exchange(other.bytes_, 0);
+        indexType_ = std::exchange(other.indexType_, GL_UNSIGNED_INT);
     }
     return *this;
 }
@@ -108,6 +121,7 @@ void GpuMesh::Destroy() {
     indexCount_ = 0;
     hasUvs_ = false;
     bytes_ = 0;
+    indexType_ = GL_UNSIGNED_INT;
     gl_ = nullptr;
 }
 

@@ -6,7 +6,8 @@
 
 namespace tw {
 
-// A mesh uploaded to GL (vertex array, interleaved vertex buffer, 32-bit indices). Move-only;
+// A mesh uploaded to GL (vertex array, interleaved vertex buffer, 16-bit indices where they
+// reach every vertex, else 32-bit). Move-only;
 // it frees its buffers when destroyed, so it must not outlive its context.
 class GpuMesh {
   public:
@@ -28,6 +29,8 @@ class GpuMesh {
     void Destroy();
     bool IsValid() const { return vao_ != 0; }
     int IndexCount() const { return indexCount_; }
+    // GL_UNSIGNED_SHORT or GL_UNSIGNED_INT, for drawing.
+    unsigned IndexType() const { return indexType_; }
     int TriangleCount() const { return indexCount_ / 3; }
     unsigned VertexArray() const { return vao_; }
     // Whether the mesh came with texture coordinates (without, a texture is not drawn on it).
@@ -43,6 +46,7 @@ class GpuMesh {
     int indexCount_ = 0;
     bool hasUvs_ = false;
     std::size_t bytes_ = 0;
+    unsigned indexType_ = GL_UNSIGNED_INT;
 };
 
 }  // namespace tw

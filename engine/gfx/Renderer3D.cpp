@@ -161,7 +161,7 @@ void Renderer3D::Draw(const GpuMesh& mesh, const glm::mat4& model, const glm::ve
         gl_.Uniform4fv(uUvRect_, 1, glm::value_ptr(uvRect));
     }
     gl_.BindVertexArray(mesh.VertexArray());
-    gl_.DrawElements(GL_TRIANGLES, mesh.IndexCount(), GL_UNSIGNED_INT, nullptr);
+    gl_.DrawElements(GL_TRIANGLES, mesh.IndexCount(), mesh.IndexType(), nullptr);
     if (translucent) {
         gl_.Disable(GL_BLEND);
         gl_.DepthMask(GL_TRUE);

@@ -418,6 +418,31 @@ TEST_P(RenderTest, HidingAndShowingTheWindowKeepsEveryResource) {
     EXPECT_EQ(before.rgba, after.rgba);
 }
 
+// Indices go to GL in 16 bits where every vertex can be reached that way: a box behind tens of
+// thousands of unused vertices draws the same as the box alone, on either side of the limit.
+TEST_P(RenderTest, AMeshDrawsTheSameWhateverHowManyVerticesComeBeforeItsTriangles) {
+    DrawBox();
+    const Image alone = Capture();
+    for (const uint32_t unused : {65000u, 70000u}) {
+        SCOPED_TRACE(unused);
+        MeshData mesh = MeshBuilder::Box({1.6f, 1.6f, 1.6f}, glm::vec4(1.0f));
+        const auto prepend = [&](auto& array, auto value) {
+            if (!array.empty()) array.insert(array.begin(), unused, value);
+        };
+        prepend(mesh.positions, glm::vec3(0.0f, -500.0f, 0.0f));
+        prepend(mesh.normals, glm::vec3(0.0f, 1.0f, 0.0f));
+        prepend(mesh.colors, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+        prepend(mesh.uvs, glm::vec2(0.0f));
+        for (uint32_t& i : mesh.indices) i += unused;
+        const GpuMesh gpu = r3_->Upload(mesh);
+        ASSERT_TRUE(gpu.IsValid());
+        r3_->Begin(camera_, {}, nullptr, Size());
+        r3_->Draw(gpu, glm::mat4(1.0f), kBoxTint);
+        r3_->End();
+        EXPECT_EQ(Capture().rgba, alone.rgba);
+    }
+}
+
 TEST_P(RenderTest, MalformedMeshIsRefusedWithAnError) {
     MeshData mesh = MeshBuilder::Box({1, 1, 1}, glm::vec4(1.0f));
     mesh.indices.push_back(999);
