@@ -7,8 +7,7 @@
 
 #include "engine/Time.h"
 #include "race/GameManager.h"
-#include "tests/race/RaceTestSupport.h"
-#include "tests/render/RenderFixture.h"
+#include "tests/render/RaceWindowFixture.h"
 
 namespace {
 
@@ -18,15 +17,8 @@ struct Shape {
     int w, h;
 };
 
-class RaceShots : public rt::RenderTest, public ::testing::WithParamInterface<Shape> {
+class RaceShots : public rt::RaceWindowTest<Shape> {
   protected:
-    glm::ivec2 WindowSize() const override { return {GetParam().w, GetParam().h}; }
-    void SetUp() override {
-        rt::RenderTest::SetUp();
-        if (!window) return;
-        ResetKeepingWindow(ResetRaceProcess);
-        RaceOptions::autoplay = true;
-    }
     GameManager& Load(int level, int mode) {
         MainmenuHandler::levelSelected = level;
         MainmenuHandler::Mode = mode;

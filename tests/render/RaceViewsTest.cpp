@@ -8,8 +8,7 @@
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
 #include "race/GameManager.h"
-#include "tests/race/RaceTestSupport.h"
-#include "tests/render/RenderFixture.h"
+#include "tests/render/RaceWindowFixture.h"
 #include "vehicle/CarController.h"
 #include "vehicle/RaceCamera.h"
 
@@ -24,15 +23,8 @@ struct ViewCase {
     int w, h;
 };
 
-class RaceViews : public rt::RenderTest, public ::testing::WithParamInterface<ViewCase> {
+class RaceViews : public rt::RaceWindowTest<ViewCase> {
   protected:
-    glm::ivec2 WindowSize() const override { return {GetParam().w, GetParam().h}; }
-    void SetUp() override {
-        rt::RenderTest::SetUp();
-        if (!window) return;
-        ResetKeepingWindow(ResetRaceProcess);
-        RaceOptions::autoplay = true;
-    }
     tw::HeadlessRunner runner;
 };
 

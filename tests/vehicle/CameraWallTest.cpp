@@ -77,19 +77,25 @@ TEST_F(CameraWalls, TheChaseCameraNeverEndsBehindAWallOverARaceOnAnyTrack) {
 
 // Backed up to a wall, the camera comes in in front of it at once and goes back out when the kart
 // drives away.
-class CameraPull : public tw::testing::VehicleWorld {};
-
-TEST_F(CameraPull, PullsInFrontOfAWallAndEasesBackOut) {
+// A kart just inside a wall that runs across behind it (z = -2), and a race camera following it.
+class CameraPull : public tw::testing::VehicleWorld {
+  protected:
+    tw::Scene& BuildKartBeforeAWall() {
+        return Build([&](tw::Scene& s) {
+            AddWall(s, {{-20, -2}, {-20, 200}, {20, 200}, {20, -2}}, tw::WallCollider::Side::KeepInside);
+            car = AddKart(s, {0, 0, 0.5f}, 0.0f);
+            tw::GameObject* rig = s.CreateObject("Camera");
+            rig->AddComponent<tw::Camera>();
+            camera = rig->AddComponent<tw::RaceCamera>();
+            camera->SetTarget(&car->gameObject());
+        });
+    }
     tw::CarController* car = nullptr;
     tw::RaceCamera* camera = nullptr;
-    Build([&](tw::Scene& s) {
-        AddWall(s, {{-20, -2}, {-20, 200}, {20, 200}, {20, -2}}, tw::WallCollider::Side::KeepInside);
-        car = AddKart(s, {0, 0, 0.5f}, 0.0f);
-        tw::GameObject* rig = s.CreateObject("Camera");
-        rig->AddComponent<tw::Camera>();
-        camera = rig->AddComponent<tw::RaceCamera>();
-        camera->SetTarget(&car->gameObject());
-    });
+};
+
+TEST_F(CameraPull, PullsInFrontOfAWallAndEasesBackOut) {
+    BuildKartBeforeAWall();
     Run(0.1f);
     const float behind = car->transform().position().z - camera->transform().position().z;
     EXPECT_LT(behind, 2.5f - camera->wallClearance + 0.05f) << "in front of the wall at z = -2";
@@ -105,16 +111,7 @@ TEST_F(CameraPull, PullsInFrontOfAWallAndEasesBackOut) {
 // The cinematic view circling a kart that stopped by a wall comes in front of the wall while it
 // is on the wall's side, and goes back out to its radius on the open side.
 TEST_F(CameraPull, TheCinematicCircleStaysOnTheKartsSideOfAWall) {
-    tw::CarController* car = nullptr;
-    tw::RaceCamera* camera = nullptr;
-    tw::Scene& scene = Build([&](tw::Scene& s) {
-        AddWall(s, {{-20, -2}, {-20, 200}, {20, 200}, {20, -2}}, tw::WallCollider::Side::KeepInside);
-        car = AddKart(s, {0, 0, 0.5f}, 0.0f);
-        tw::GameObject* rig = s.CreateObject("Camera");
-        rig->AddComponent<tw::Camera>();
-        camera = rig->AddComponent<tw::RaceCamera>();
-        camera->SetTarget(&car->gameObject());
-    });
+    tw::Scene& scene = BuildKartBeforeAWall();
     Run(0.1f);
     camera->SetViewMode(tw::RaceCamera::ViewMode::Cinematic);
     int blocked = 0;
