@@ -177,14 +177,9 @@ int DesktopRunner::FingerId(int64_t sdlFinger, bool allocate) {
 }
 
 void DesktopRunner::ClickBound(KeyCode key) {
-    // A full-screen ad takes every key; it reads the back key itself, in the frame, once the screen
-    // beneath has seen it still up.
-    if (sdk::ads::AdLayer::OverlayUp()) return;
-    // The consent form is modal too: the back key dismisses it.
-    if (sdk::ads::ConsentOverlay* form = sdk::ads::ConsentForm::Overlay()) {
-        if (key == KeyCode::Escape) form->Dismiss();
-        return;
-    }
+    // A full-screen ad or the consent form takes every key; each reads the back key itself, in the
+    // frame, once the screen beneath has seen it still up.
+    if (sdk::ads::AdLayer::OverlayUp() || sdk::ads::ConsentForm::Overlay()) return;
     auto it = bindings_.find(key);
     tw::Scene* scene = tw::SceneManager::ActiveScene();
     if (it == bindings_.end() || !scene) return;

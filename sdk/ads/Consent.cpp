@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ResetRegistry.h"
 #include "engine/Scene.h"
@@ -315,6 +316,12 @@ void ConsentOverlay::Dismiss() {
     if (closed_) return;
     tw::Log::Info("Consent service: the form was dismissed");
     Leave();
+}
+
+void ConsentOverlay::LateUpdate() {
+    // Read after every Update of the frame, so the screen beneath has seen the form still up and
+    // left this back key alone: no exit prompt opens behind the form as it goes.
+    if (tw::Input::GetKeyDown(tw::KeyCode::Escape) || tw::Input::GetButtonDown("Cancel")) Dismiss();
 }
 
 void ConsentOverlay::Leave() {

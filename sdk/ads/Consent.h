@@ -69,7 +69,9 @@ class ConsentForm : public std::enable_shared_from_this<ConsentForm> {
 };
 
 // The drawn form: a backdrop that takes every touch, a title, a message and three buttons
-// ("ConsentYesButton", "ConsentNoButton", "ConsentDismissButton").
+// ("ConsentYesButton", "ConsentNoButton", "ConsentDismissButton"). The back key (Escape, a phone's
+// back, a game controller's B) is the form's while it is up: it dismisses the form as the close
+// button does.
 class ConsentOverlay : public tw::Component {
   public:
     static constexpr int kSortingOrder = 30100;
@@ -79,6 +81,7 @@ class ConsentOverlay : public tw::Component {
     void Answer(bool consent);
     void Dismiss();
     bool closed() const { return closed_; }
+    void LateUpdate() override;
     void OnDestroy() override;
 
   private:

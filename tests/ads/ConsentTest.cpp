@@ -199,9 +199,10 @@ TEST_F(Consent, AnswersForAGoneScriptAreDroppedAndAdsStillStart) {
     }
 }
 
-// The form as a player meets it: it takes every tap, and its buttons answer it; a script can
-// answer it too, and says so when there is none.
-TEST_F(Consent, TheFormsButtonsAndTheScriptAnswerIt) {
+// The form as a player meets it: it takes every tap, and its buttons answer it; the back key
+// (a script's Escape, a game controller's B) leaves it as its close button does, read in the
+// frame; a script can answer it too, and says so when there is none.
+TEST_F(Consent, TheFormsButtonsTheBackKeyAndTheScriptAnswerIt) {
     std::string error;
     EXPECT_FALSE(InputScript::Parse("at 1 consent maybe\n", error));
     EXPECT_NE(error.find("consent takes yes, no or dismiss"), std::string::npos);
@@ -211,7 +212,8 @@ TEST_F(Consent, TheFormsButtonsAndTheScriptAnswerIt) {
     };
     const Case cases[] = {{"ConsentYesButton", true},   {"ConsentNoButton", false},
                           {"ConsentDismissButton", {}}, {"script yes", true},
-                          {"script no", false},         {"script dismiss", {}}};
+                          {"script no", false},         {"script dismiss", {}},
+                          {"script key Escape", {}},    {"pad B", {}}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.how);
         fs::remove_all(dir);
@@ -219,7 +221,18 @@ TEST_F(Consent, TheFormsButtonsAndTheScriptAnswerIt) {
         Start("required");
         ASSERT_TRUE(WaitForForm());
         const std::string how = k.how;
-        if (how.rfind("script ", 0) == 0) {
+        if (how == "pad B") {
+            tw::Input::SetVirtualButton("Cancel", true);
+            runner.StepFrame();
+            tw::Input::SetVirtualButton("Cancel", false);
+        } else if (how.rfind("script key ", 0) == 0) {
+            auto script = InputScript::Parse("at 0 key " + how.substr(11) + "\n", error);
+            ASSERT_TRUE(script) << error;
+            script->BeforeFrame(tw::Time::unscaledTime);
+            EXPECT_NE(ConsentForm::Overlay(), nullptr) << "the key is read in the frame";
+            runner.StepFrame();
+            script->BeforeFrame(tw::Time::unscaledTime);  // lets the key go
+        } else if (how.rfind("script ", 0) == 0) {
             auto script = InputScript::Parse("at 0 consent " + how.substr(7) + "\n", error);
             ASSERT_TRUE(script) << error;
             script->BeforeFrame(tw::Time::unscaledTime);

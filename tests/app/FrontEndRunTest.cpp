@@ -151,6 +151,32 @@ TEST(FrontEndRun, BackKeyOpensAndClosesTheExitPrompt) {
     }
 }
 
+// A first launch with the form asked for: the back key over the menu dismisses the consent form
+// and opens no exit prompt behind it; the form is offered once more and dismissed the same way,
+// and the next press opens the prompt as on any start.
+TEST(FrontEndRun, BackKeyOverTheConsentFormDismissesItAndOpensNoExitPrompt) {
+    const struct {
+        const char* script;
+        long frames;
+        int dismissals;
+        bool promptShown;
+    } cases[] = {{"at 14 key Escape\nat 15 key Escape\n", 60 * 16, 2, false},
+                 {"at 14 key Escape\nat 15 key Escape\nat 16 key Escape\n", 60 * 17, 2, true}};
+    for (const auto& c : cases) {
+        const ScriptRun r = RunScript(c.script, c.frames, "--consent required --log-level info");
+        ASSERT_EQ(r.run.status, 0) << r.run.out;
+        EXPECT_EQ(r.ui["scene"], "Mainmenu");
+        size_t dismissals = 0;
+        for (size_t at = r.run.out.find("the form was dismissed"); at != std::string::npos;
+             at = r.run.out.find("the form was dismissed", at + 1))
+            ++dismissals;
+        EXPECT_EQ(dismissals, static_cast<size_t>(c.dismissals)) << c.script;
+        EXPECT_NE(r.run.out.find("it is not shown any more in this run"), std::string::npos) << c.script;
+        EXPECT_FALSE(Has(r.ui["panels"], "ConsentCard")) << c.script;
+        EXPECT_EQ(Has(r.ui["panels"], "QuitPanel"), c.promptShown) << c.script << r.ui["panels"].dump();
+    }
+}
+
 TEST(FrontEndRun, ClickOnALockedLevelDoesNothingAndANameWithNoButtonIsAnErrorLine) {
     const ScriptRun r =
         RunScript(kToLevelList + "at 14.5 click Level5\nat 14.6 click NoSuchButton\n", 60 * 20);

@@ -117,20 +117,45 @@ TEST_F(FrontEnd, BackKeyUnderALoadingScreenDoesNothing) {
     EXPECT_EQ(PressableButton("ExitButton"), nullptr);
 }
 
-// The consent form over the main screen is the ad network's: the back key opens no exit prompt
-// hidden behind it, and once the form is answered the back key works again.
-TEST_F(FrontEnd, BackKeyUnderTheConsentFormOpensNoHiddenExitPrompt) {
-    OpenMenu();
-    std::make_shared<sdk::ads::ConsentForm>()->Show(nullptr);
-    runner.StepFrame();
-    ASSERT_NE(sdk::ads::ConsentForm::Overlay(), nullptr);
-    PressKey(tw::KeyCode::Escape);
-    EXPECT_FALSE(Shown("QuitPanel"));
-    ASSERT_TRUE(Tap("ConsentNoButton"));
-    runner.StepFrames(2);
-    ASSERT_EQ(sdk::ads::ConsentForm::Overlay(), nullptr);
-    PressKey(tw::KeyCode::Escape);
-    EXPECT_TRUE(Shown("QuitPanel"));
+// The consent form over the main screen is the ad network's: the back key (Escape or a game
+// controller's B) leaves the form as its close button does, and the menu beneath, which saw the
+// form still up, opens no exit prompt behind it. A form answered with a tap leaves no prompt
+// either, and once no form is up the back key opens the prompt as before.
+TEST_F(FrontEnd, BackKeyUnderTheConsentFormDismissesItAndOpensNoHiddenExitPrompt) {
+    struct BackKey {
+        const char* name;
+        tw::KeyCode key;  // None: the game controller's B
+    };
+    for (const BackKey& back :
+         {BackKey{"Escape", tw::KeyCode::Escape}, BackKey{"pad B", tw::KeyCode::None}}) {
+        SCOPED_TRACE(back.name);
+        OpenMenu();
+        const auto press = [&] {
+            if (back.key != tw::KeyCode::None) return PressKey(back.key);
+            tw::Input::SetVirtualButton("Cancel", true);
+            runner.StepFrame();
+            tw::Input::SetVirtualButton("Cancel", false);
+            runner.StepFrame();
+        };
+        tw::LogCapture log;
+        std::make_shared<sdk::ads::ConsentForm>()->Show(nullptr);
+        runner.StepFrame();
+        ASSERT_NE(sdk::ads::ConsentForm::Overlay(), nullptr);
+        press();
+        EXPECT_EQ(sdk::ads::ConsentForm::Overlay(), nullptr);
+        EXPECT_EQ(log.Count("the form was dismissed"), 1);
+        EXPECT_FALSE(Shown("QuitPanel"));
+        // The form offered once more, and answered this time.
+        std::make_shared<sdk::ads::ConsentForm>()->Show(nullptr);
+        runner.StepFrame();
+        ASSERT_TRUE(Tap("ConsentNoButton"));
+        runner.StepFrames(2);
+        ASSERT_EQ(sdk::ads::ConsentForm::Overlay(), nullptr);
+        EXPECT_FALSE(Shown("QuitPanel"));
+        press();
+        EXPECT_TRUE(Shown("QuitPanel"));
+        EXPECT_EQ(log.Count("the form was dismissed"), 1);
+    }
 }
 
 TEST_F(FrontEnd, EveryFifthExitPressAsksForAnInterstitialCountedAcrossStarts) {

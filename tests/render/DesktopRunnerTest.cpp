@@ -21,6 +21,7 @@
 #include "engine/gfx/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Widgets.h"
+#include "sdk/ads/Consent.h"
 
 namespace {
 
@@ -31,6 +32,16 @@ class FocusWatcher : public tw::Component {
   public:
     std::vector<bool> heard;
     void OnApplicationFocus(bool hasFocus) override { heard.push_back(hasFocus); }
+};
+
+// The screen beneath: answers the back key in its Update, as the main menu does, whenever no
+// consent form is up.
+class BackKeyWatcher : public tw::Component {
+  public:
+    int answered = 0;
+    void Update() override {
+        if (Input::GetKeyDown(KeyCode::Escape) && !sdk::ads::ConsentForm::Overlay()) ++answered;
+    }
 };
 
 class Runner : public ::testing::Test {
@@ -199,6 +210,34 @@ TEST_F(Runner, KeysStandForTheButtonsBoundToThem) {
     Key(SDL_SCANCODE_ESCAPE, false);
     Key(SDL_SCANCODE_ESCAPE, true);
     EXPECT_EQ(clicks.back(), "PauseButton");
+}
+
+// The consent form takes every key: nothing bound is pressed under it, and the back key leaves
+// the form as its close button does, read in the frame once the screen beneath has seen the form
+// still up, so one press is not also the screen's back key.
+TEST_F(Runner, UnderTheConsentFormTheBackKeyOnlyDismissesTheForm) {
+    runner->BindKeyToButtons(KeyCode::C, {"CameraButton"});
+    runner->BindKeyToButtons(KeyCode::Escape, {"ResumeButton", "PauseButton"});
+    auto* screen = tw::SceneManager::ActiveScene()->CreateObject("Screen")->AddComponent<BackKeyWatcher>();
+    tw::LogCapture log;
+    std::make_shared<sdk::ads::ConsentForm>()->Show(nullptr);
+    Frame();
+    ASSERT_NE(sdk::ads::ConsentForm::Overlay(), nullptr);
+    Key(SDL_SCANCODE_C, true);
+    Key(SDL_SCANCODE_C, false);
+    Key(SDL_SCANCODE_ESCAPE, true);
+    EXPECT_NE(sdk::ads::ConsentForm::Overlay(), nullptr) << "the window leaves the back key to the form";
+    Frame();
+    Key(SDL_SCANCODE_ESCAPE, false);
+    EXPECT_EQ(sdk::ads::ConsentForm::Overlay(), nullptr);
+    EXPECT_EQ(log.Count("the form was dismissed"), 1);
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_EQ(screen->answered, 0);
+    // With the form gone the next press is the screen's, and its bound button's.
+    Key(SDL_SCANCODE_ESCAPE, true);
+    Frame();
+    EXPECT_EQ(screen->answered, 1);
+    EXPECT_EQ(clicks, std::vector<std::string>{"PauseButton"});
 }
 
 TEST_F(Runner, TypingGoesIntoTheFocusedField) {
