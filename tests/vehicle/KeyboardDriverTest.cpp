@@ -1,11 +1,14 @@
 // Keys only, with a person's reaction time: every racing track must still be got round about as
 // quickly as the computer's own driving does it.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <vector>
 
 #include "engine/Input.h"
 #include "engine/Time.h"
+#include "engine/physics/Rigidbody.h"
 #include "race/PlayerData.h"
 #include "tests/race/RaceTestSupport.h"
 #include "tests/vehicle/KeyboardDriver.h"
@@ -26,6 +29,8 @@ class KeyboardPlay : public ::testing::Test {
         bool finished = false;
         float seconds = 0.0f;  // from the green light to the line
         int rescues = 0;
+        int touches = 0;  // times a computer kart came into touch with the player's
+        int touchFrames = 0;
     };
 
     static Run Race(int level, bool keyboard) {
@@ -42,13 +47,29 @@ class KeyboardPlay : public ::testing::Test {
         tw::CarController* car = gm.GetCurrentKart();
         const auto* stats = car->GetComponent<CarStats>();
         const int limit = 60 * 60 * 12;
+        Run run;
+        std::vector<const b2Body*> touching, before, field;
+        for (auto& kart : gm.AIKarts)
+            if (const auto* body = kart->GetComponent<tw::Rigidbody>(); body && body->body())
+                field.push_back(body->body());
         for (int frame = 0; frame < limit && !stats->statusRaceCompleted && !RaceReport::RaceOver();
              ++frame) {
             if (keyboard && car->canControl) driver.Frame(*car);
             runner.StepFrame();
+            before.swap(touching);
+            touching.clear();
+            if (const tw::Rigidbody* body = car->rigidbody(); body && body->body())
+                for (const b2ContactEdge* e = body->body()->GetContactList(); e; e = e->next)
+                    if (e->contact->IsTouching() &&
+                        std::find(field.begin(), field.end(), e->other) != field.end() &&
+                        std::find(touching.begin(), touching.end(), e->other) == touching.end())
+                        touching.push_back(e->other);
+            for (const b2Body* b : touching) {
+                if (std::find(before.begin(), before.end(), b) == before.end()) ++run.touches;
+                ++run.touchFrames;
+            }
         }
         tw::Input::ReleaseAll();
-        Run run;
         run.finished = stats->statusRaceCompleted;
         run.seconds = static_cast<float>(stats->totalTimeTaken) - 7.0f;
         run.rescues = car->GetComponent<tw::KartRescue>()->rescues();
@@ -63,9 +84,11 @@ TEST_F(KeyboardPlay, EveryTrackIsFinishedWithKeysNearlyAsFastAsTheAutopilot) {
     for (int level : levels) {
         const Run autopilot = Race(level, false);
         const Run keys = Race(level, true);
-        std::printf("level %2d: autopilot %5.0f s, keyboard %5.0f s (%.2fx), rescues %d\n", level,
-                    autopilot.seconds, keys.seconds, keys.seconds / std::max(1.0f, autopilot.seconds),
-                    keys.rescues);
+        std::printf(
+            "level %2d: autopilot %5.0f s, keyboard %5.0f s (%.2fx), rescues %d, touches %d (%d frames) / "
+            "autopilot %d (%d)\n",
+            level, autopilot.seconds, keys.seconds, keys.seconds / std::max(1.0f, autopilot.seconds),
+            keys.rescues, keys.touches, keys.touchFrames, autopilot.touches, autopilot.touchFrames);
         ASSERT_TRUE(autopilot.finished) << "level " << level;
         EXPECT_TRUE(keys.finished) << "level " << level;
         EXPECT_LE(keys.seconds, autopilot.seconds * 1.3f) << "level " << level;
